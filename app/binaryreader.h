@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A bounded reader over the bytes of one file (or a part of one). Every read checks
+// the remaining length and throws Error naming the file and the offset, so a
+// truncated or hostile file can never be read past its end.
+class BinaryReader {
+public:
+	// Reads a whole file into memory; throws Error when it cannot be opened or read.
+	static BinaryReader FromFile(const std::string& path);
+	// Reads an already opened stream from its current position to the end; the stream
+	// stays open (the caller closes it). name is used in messages.
+	static BinaryReader FromStream(FILE* f, const std::string& name);
+
+	BinaryReader(std::vector<uint8_t> bytes, std::string name);
+
+	const std::string& Name() const { return FileName; }
+	size_t Size() const { return Bytes.size(); }
+	size_t Tell() const { return Position; }
+	size_t Remaining() const { return Bytes.size() - Position; }
+	bool AtEnd() const { return Position == Bytes.size(); }
+
+	void Seek(size_t offset);
+	void Skip(size_t count);
+
+	uint8_t U8();
+	uint16_t U16();
+	uint32_t U32();
+	int16_t I16() { return static_cast<int16_t>(U16()); }
+	int32_t I32() { return static_cast<int32_t>(U32()); }
+	float Float();
+	uint16_t U16BE();
+	uint32_t U32BE();
+	int16_t I16BE() { return static_cast<int16_t>(U16BE()); }
+	int32_t I32BE() { return static_cast<int32_t>(U32BE()); }
+
+	void Read(void* out, size_t count);
+	// A view of the next count bytes, consumed; valid while the reader lives.
+	const uint8_t* Take(size_t count);
+	// A count read from the file, checked against a limit and against what is left
+	// when each item needs at least minItemBytes: throws on a negative or huge count.
+	uint32_t Count(int64_t value, uint64_t limit, size_t minItemBytes, const char* what);
+	// Reads a NUL-terminated text of at most maxLength characters.
+	std::string CString(size_t maxLength);
+
+	// Throws Error "<file>: <what> (at offset N)".
+	[[noreturn]] void Fail(const char* what) const;
+
+private:
+	void Need(size_t count, const char* what) const;
+
+	std::vector<uint8_t> Bytes;
+	std::string FileName;
+	size_t Position = 0;
+};
+
+// The writer side of the same formats: bytes appended to a growing buffer.
+class BinaryWriter {
+public:
+	void U8(uint8_t v) { Bytes.push_back(v); }
+	void U16(uint16_t v);
+	void U32(uint32_t v);
+	void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+	void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+	void Float(float v);
+	void U16BE(uint16_t v);
+	void U32BE(uint32_t v);
+	void I16BE(int16_t v) { U16BE(static_cast<uint16_t>(v)); }
+	void Write(const void* data, size_t count);
+	void CString(const std::string& text);
+	// Overwrites 4 bytes at an earlier offset (lengths known only after writing).
+	void PatchU32(size_t offset, uint32_t v);
+	void PatchU32BE(size_t offset, uint32_t v);
+
+	size_t Size() const { return Bytes.size(); }
+	const std::vector<uint8_t>& Data() const { return Bytes; }
+	std::vector<uint8_t>& Data() { return Bytes; }
+
+private:
+	std::vector<uint8_t> Bytes;
+};
+
+// Writes bytes to path through a temporary file in the same directory and a rename,
+// so a crash or a full disk never leaves a half-written file in place of a good one.
+// Throws Error on failure (the old file, if any, is kept).
+void WriteFileAtomically(const std::string& path, const void* data, size_t size);
+inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+	WriteFileAtomically(path, bytes.data(), bytes.size());
+}

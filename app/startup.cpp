@@ -1,0 +1,2 @@
+#include <cstdio>
+int main2(int, char**) { std::puts("Velmora"); return 0; }
