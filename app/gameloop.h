@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/updatestate.h"
+#include "terrain/geometry.h"
+
+class MOriented;
+struct ViewState;
+class ZodoDIV;
+
+// The game loop owns time: it opens every game module, runs the input sampler
+// thread that fills the ring of update states, hands each buffered state to the
+// modules' Update, then renders one view per local player.
+namespace GameLoop {
+
+constexpr float Z_MIN = 0.3f;
+constexpr float TWO_PASS_CUTOFF = 500.0f;
+constexpr float Z_MAX = 30000.0f;
+// Geometric mean of Z_MIN and Z_MAX, and the far pass's near plane just inside it.
+constexpr float SPLIT_DISTANCE = 94.86833f;
+constexpr float FAR_PASS_MIN_Z = 85.3815f;
+constexpr int MAX_UPDATES_PER_CALL = 30;
+constexpr int FRAME_TIME_SAMPLES = 200;
+constexpr int MAX_INIT_FUNCTIONS = 100;
+
+void Open();
+void Close();
+void Update();
+
+// Registers a module's init function; each module calls this from its init class
+// during start-up registration (see app/registration.cpp), not from a static
+// initialiser in its own file.
+void AddInitFunction(void (*function)());
+
+bool GetIsOpen();
+void SetViewer(MOriented* viewer);
+MOriented* GetViewer();
+float GetSpeedScale();
+void SetSpeedScale(float scale);
+int GetFrameNumber();
+int GetCurrentTicks();
+void PauseInputs();
+void UnpauseInputs();
+bool SampleInputsAndAddToBuffer();
+ZodoDIV* GetGUI();
+
+struct FrameTime {
+	int Ticks = 0;
+	int FrameMs = 0;
+};
+// The last FRAME_TIME_SAMPLES frames, oldest first.
+void GetFrameTimes(FrameTime* out);
+
+struct Viewport {
+	int X = 0, Y = 0, W = 0, H = 0;
+};
+// Split-screen viewports in GL window coordinates (origin bottom left) for 1 to 4
+// views; returns the number written (0 for any other count).
+int SetWindowCoordinates(int count, int windowWidth, int windowHeight, Viewport* out);
+
+// Multiplies the current GL matrix by the view transform / the projection.
+void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc);
+void OGLFrustum(float width, float height, float nearZ, float farZ);
+// The projection of a view looking along +z with x mirrored: tanHalfAngle is the
+// tangent of half the horizontal field of view, aspect the viewport's height / width.
+void ProjectionMatrix(float tanHalfAngle, float aspect, float nearZ, float farZ, float out[16]);
+
+// The parts of one pass of Update that tests replace: the module updates of one
+// step, the drawing of one player's view and the buffer swap.
+struct Hooks {
+	void (*DoUpdates)(const UpdateState& state);
+	void (*RenderView)(int playerIndex, const Viewport& viewport, int ticks);
+	void (*ShowFrame)();
+};
+Hooks DefaultHooks();
+void SetHooks(const Hooks& hooks);
+// Starts the loop's clock and ring without opening any module (tests).
+void ResetForTesting(void (*sampler)(Input::InputState*, float));
+
+} // namespace GameLoop
