@@ -71,6 +71,22 @@ struct MouseEvent {
 	int Type = 0; // 1, 2, 3 press left/right/middle; 255, 254, 253 release
 };
 
+constexpr int JOYSTICK_AXES = 4;
+constexpr int JOYSTICK_BUTTONS = 4;
+
+// Where the joystick reading comes from: the SDL device in the game, a fake in tests.
+class JoystickSource {
+public:
+	virtual ~JoystickSource() = default;
+	// Refreshes the device; axes in -1...1, buttons 0-3 as bits 0-3.
+	virtual void Read(float axes[JOYSTICK_AXES], int* buttons) = 0;
+};
+
+// Replaces the joystick (nullptr: none) without taking ownership. Open installs the
+// SDL joystick and Close removes whatever is installed; set it only while the sampler
+// thread is stopped.
+void SetJoystickSource(JoystickSource* source);
+
 void Open();
 void Close();
 
@@ -101,6 +117,9 @@ float GetYaw(float dt);
 float GetThrottle();
 float DeadZone(float a, float c);
 bool GetButtonStatus(int i);
+
+// The press counter of a button: how many counted presses since Open.
+int GetPressCount(ButtonID id);
 
 void NotifyMouseEvent(MouseEvent e);
 bool ConsumeMouseEvent(MouseEvent* e);
