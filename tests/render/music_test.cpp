@@ -431,6 +431,32 @@ TEST_F(MusicTest, CaptionsFromAnIndexFile)
 	EXPECT_EQ(Music::GetCurrentCaption()->Lines[0], "");
 }
 
+TEST(MusicSettings, ReadFromTheConfiguration)
+{
+	const struct {
+		const char* options;
+		bool enabled;
+		int upLevel;
+		const char* indexFile;
+	} cases[] = {
+		{"", true, 178, ""},
+		{"Music=0", false, 178, ""},
+		{"CDAudioVolume=100 TestCDAIndex=/some/index.txt", true, 255, "/some/index.txt"},
+		{"CDAudioVolume=400", true, 255, ""},
+		{"CDAudioVolume=-3", true, 0, ""},
+	};
+	for (const auto& c : cases) {
+		Config::Open();
+		Config::SetDefaults();
+		Config::ProcessOption(c.options);
+		const Music::Settings settings = Music::ReadSettings();
+		EXPECT_EQ(settings.Enabled, c.enabled) << c.options;
+		EXPECT_EQ(settings.UpLevel, c.upLevel) << c.options;
+		EXPECT_EQ(settings.IndexFile, c.indexFile) << c.options;
+		Config::Close();
+	}
+}
+
 TEST_F(MusicTest, ScriptFunctionPlaysTheNextTrack)
 {
 	AddTracks(3);

@@ -1,6 +1,7 @@
 #include "render/sound.h"
 
 #include "app/binaryreader.h"
+#include "app/config.h"
 #include "app/musicfiles.h"
 #include "fakemixer.h"
 #include "support/tempdir.h"
@@ -70,6 +71,44 @@ TEST(SoundVolume, PercentToLevel)
 	} cases[] = {{0, 0}, {50, 127}, {70, 178}, {100, 255}, {250, 255}, {-5, 0}, {std::nanf(""), 0}};
 	for (const auto& c : cases)
 		EXPECT_EQ(Sound::PercentToLevel(c.percent), c.level) << c.percent;
+}
+
+TEST(SoundSettings, ReadFromTheConfiguration)
+{
+	const struct {
+		const char* options;
+		bool enabled;
+		int master;
+		int effects;
+	} cases[] = {
+		{"", true, 255, 204}, // no master volume by default: full
+		{"Sound=0", false, 255, 204},
+		{"MasterVolume=50 SFXVolume=100", true, 127, 255},
+		{"SFXVolume=0", true, 255, 0},
+	};
+	for (const auto& c : cases) {
+		Config::Open();
+		Config::SetDefaults();
+		Config::ProcessOption(c.options);
+		const Sound::Settings settings = Sound::ReadSettings();
+		EXPECT_EQ(settings.Enabled, c.enabled) << c.options;
+		EXPECT_EQ(settings.MasterLevel, c.master) << c.options;
+		EXPECT_EQ(settings.EffectsLevel, c.effects) << c.options;
+		EXPECT_EQ(settings.MusicDirectory, "../music");
+		Config::Close();
+	}
+}
+
+TEST(SoundSettings, SoundOffOpensNoDevice)
+{
+	Config::Open();
+	Config::SetDefaults();
+	Config::ProcessOption("Sound=0");
+	Sound::Open();
+	EXPECT_FALSE(Sound::IsOpen());
+	EXPECT_EQ(Sound::Play("ding.wav", {}), 0);
+	Sound::Close();
+	Config::Close();
 }
 
 TEST_F(SoundTest, OpensTheDeviceWithEnoughChannelsForFourRiders)
