@@ -1,0 +1,207 @@
+#include "app/config.h"
+#include "app/gameloop.h"
+#include "app/mainmodule.h"
+#include "app/multiplayer.h"
+#include "app/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int64_t FakeMicroseconds = 0;
+int64_t FakeClock() { return FakeMicroseconds; }
+void AdvanceMs(int ms) { FakeMicroseconds += int64_t(ms) * 1000; }
+
+struct RenderCall {
+	int Player;
+	GameLoop::Viewport Viewport;
+	int CurrentPlayerIndex;
+};
+std::vector<UpdateState> Updates;
+std::vector<RenderCall> Renders;
+int Frames = 0;
+
+void RecordUpdate(const UpdateState& state) { Updates.push_back(state); }
+void RecordRender(int player, const GameLoop::Viewport& viewport, int)
+{
+	Renders.push_back({player, viewport, MultiPlayer::CurrentPlayerIndex()});
+}
+void RecordShow() { Frames++; }
+void NoInputs(Input::InputState*, float) {}
+
+class GameLoopTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		FakeMicroseconds = 5000000;
+		Timer::SetClock(&FakeClock);
+		Config::Open();
+		Config::Set("LimitUpdateRate", nullptr);
+		Config::Set("RecordMoviePath", nullptr);
+		Main::SetQuit(false);
+		Updates.clear();
+		Renders.clear();
+		Frames = 0;
+		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
+		GameLoop::ResetForTesting(&NoInputs);
+		MultiPlayer::SetNumberOfLocalPlayers(1);
+	}
+	void TearDown() override
+	{
+		GameLoop::SetHooks(GameLoop::DefaultHooks());
+		Timer::SetClock(nullptr);
+		MultiPlayer::SetNumberOfLocalPlayers(1);
+	}
+};
+
+} // namespace
+
+TEST_F(GameLoopTest, AnEmptyRingIsSampledAtOnceWithAtLeastOneMillisecond)
+{
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	EXPECT_EQ(Updates[0].DeltaTicks, 1); // no time has passed since the reset
+	EXPECT_EQ(Frames, 1);
+
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].DeltaTicks, 20);
+}
+
+TEST_F(GameLoopTest, AStallBecomesOneCappedStep)
+{
+	GameLoop::Update();
+	AdvanceMs(2000);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].DeltaTicks, 100);
+	EXPECT_FLOAT_EQ(Updates[1].DeltaT, 0.1f);
+}
+
+TEST_F(GameLoopTest, BufferedSamplesRunInOrderThenOneFreshSample)
+{
+	for (int i = 0; i < 5; i++) {
+		AdvanceMs(16);
+		ASSERT_TRUE(GameLoop::SampleInputsAndAddToBuffer());
+	}
+	AdvanceMs(3);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 6u);
+	for (size_t i = 1; i < Updates.size(); i++) EXPECT_GT(Updates[i].Ticks, Updates[i - 1].Ticks);
+	EXPECT_EQ(Updates.back().DeltaTicks, 3);
+	EXPECT_EQ(Frames, 1);
+	EXPECT_TRUE(Config::GetBool("LastUpdateBeforeRender"));
+}
+
+TEST_F(GameLoopTest, AFullRingRefusesSamplesUntilDrained)
+{
+	int taken = 0;
+	for (int i = 0; i < 20; i++) {
+		AdvanceMs(16);
+		taken += GameLoop::SampleInputsAndAddToBuffer();
+	}
+	EXPECT_EQ(taken, 15);
+	GameLoop::Update();
+	EXPECT_EQ(Updates.size(), 16u); // fifteen buffered and one fresh
+}
+
+TEST_F(GameLoopTest, LimitUpdateRateDrawsOnlyAfterASample)
+{
+	Config::SetBool("LimitUpdateRate", true);
+	GameLoop::Update();
+	EXPECT_EQ(Updates.size(), 0u);
+	EXPECT_EQ(Frames, 0);
+
+	AdvanceMs(16);
+	ASSERT_TRUE(GameLoop::SampleInputsAndAddToBuffer());
+	GameLoop::Update();
+	EXPECT_EQ(Updates.size(), 1u); // no extra fresh sample in this mode
+	EXPECT_EQ(Frames, 1);
+}
+
+TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
+{
+	Config::Set("RecordMoviePath", "capture.avi");
+	for (int i = 0; i < 3; i++) {
+		AdvanceMs(16);
+		GameLoop::SampleInputsAndAddToBuffer();
+	}
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	EXPECT_EQ(Updates[0].DeltaTicks, 34);
+	EXPECT_EQ(Updates[0].Ticks, 34);
+	Config::Set("RecordMoviePath", nullptr);
+}
+
+TEST_F(GameLoopTest, QuitSkipsRendering)
+{
+	Main::SetQuit(true);
+	GameLoop::Update();
+	EXPECT_EQ(Updates.size(), 1u);
+	EXPECT_EQ(Frames, 0);
+	Main::SetQuit(false);
+}
+
+TEST_F(GameLoopTest, OneViewPerLocalPlayerThenOneFrame)
+{
+	for (int players = 1; players <= 4; players++) {
+		Renders.clear();
+		Frames = 0;
+		MultiPlayer::SetNumberOfLocalPlayers(players);
+		GameLoop::Update();
+		ASSERT_EQ(Renders.size(), size_t(players));
+		EXPECT_EQ(Frames, 1);
+		for (int i = 0; i < players; i++) {
+			EXPECT_EQ(Renders[i].Player, i);
+			EXPECT_EQ(Renders[i].CurrentPlayerIndex, i);
+		}
+	}
+}
+
+TEST(GameLoopViewports, SplitScreenTable)
+{
+	using V = GameLoop::Viewport;
+	struct Case {
+		int count;
+		std::vector<V> expected;
+	} cases[] = {
+		{1, {{0, 0, 1024, 768}}},
+		{2, {{0, 384, 1024, 384}, {0, 0, 1024, 384}}},
+		{3, {{0, 384, 1024, 384}, {0, 0, 512, 384}, {512, 0, 512, 384}}},
+		{4, {{0, 384, 512, 384}, {512, 384, 512, 384}, {0, 0, 512, 384}, {512, 0, 512, 384}}},
+		{0, {}},
+		{5, {}},
+	};
+	for (const Case& c : cases) {
+		V out[4];
+		ASSERT_EQ(GameLoop::SetWindowCoordinates(c.count, 1024, 768, out), int(c.expected.size())) << c.count;
+		for (size_t i = 0; i < c.expected.size(); i++) {
+			EXPECT_EQ(out[i].X, c.expected[i].X) << c.count << " view " << i;
+			EXPECT_EQ(out[i].Y, c.expected[i].Y) << c.count << " view " << i;
+			EXPECT_EQ(out[i].W, c.expected[i].W) << c.count << " view " << i;
+			EXPECT_EQ(out[i].H, c.expected[i].H) << c.count << " view " << i;
+		}
+	}
+	V odd[4];
+	GameLoop::SetWindowCoordinates(4, 801, 601, odd);
+	EXPECT_EQ(odd[1].X, 400); // integer halving
+	EXPECT_EQ(odd[1].W, 400);
+}
+
+TEST(GameLoopProjection, LooksAlongPlusZWithXMirrored)
+{
+	const float t = 0.75f, a = 0.5f, n = 0.3f, f = 1000.0f;
+	float m[16];
+	GameLoop::ProjectionMatrix(t, a, n, f, m);
+	auto clip = [&](float x, float y, float z, int row) { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
+	const float x = 2, y = 1, z = 10;
+	EXPECT_FLOAT_EQ(clip(x, y, z, 0), -x / t);
+	EXPECT_FLOAT_EQ(clip(x, y, z, 1), y / (a * t));
+	EXPECT_FLOAT_EQ(clip(x, y, z, 3), z);
+	// The near and far planes land on depth -1 and +1.
+	EXPECT_NEAR(clip(0, 0, n, 2) / n, -1.0f, 1e-5);
+	EXPECT_NEAR(clip(0, 0, f, 2) / f, 1.0f, 1e-5);
+}
