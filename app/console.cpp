@@ -19,6 +19,7 @@ constexpr int MAX_LINE_LENGTH = LINE_SIZE - 1;
 constexpr int MAX_PRINT_VALUES = 40;
 constexpr unsigned char BACKQUOTE = '`';
 
+bool IsOpen = false;
 bool Active = false;
 char Buffer[OUTPUT_LINES][LINE_SIZE];
 int ActiveLine = 0;
@@ -61,6 +62,9 @@ void AppendLine(const char* text, size_t length)
 	std::memcpy(Buffer[ActiveLine], text, kept);
 	Buffer[ActiveLine][kept] = '\0';
 	if (EchoEnabled()) std::printf("%s\n", Buffer[ActiveLine]);
+	// Console::Open clears the ring, so what start-up scripts report before it (and
+	// shutdown after Close) would otherwise never be seen.
+	if (!IsOpen) std::fprintf(stderr, "%s\n", Buffer[ActiveLine]);
 	ActiveLine = PositiveModulo(ActiveLine + 1, OUTPUT_LINES);
 	RebuildPrompt();
 }
@@ -213,6 +217,7 @@ void Open()
 	Active = false;
 	DebugWatch.reset();
 	RebuildPrompt();
+	IsOpen = true;
 
 	Config::Open();
 	Script::Register("print", Print_lua);
@@ -226,6 +231,7 @@ void Close()
 {
 	DebugWatch.reset();
 	Active = false;
+	IsOpen = false;
 }
 
 bool IsActive()

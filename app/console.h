@@ -28,7 +28,8 @@ void Render();
 
 // Appends a line (cut at 79 characters); a text with line ends gives one line each.
 // Each line is also written to standard output when "ConsoleEcho" is true in the
-// configuration or the environment (off by default).
+// configuration or the environment (off by default), and to standard error while the
+// console is not open (start-up and shutdown reports would be lost otherwise).
 void Log(const char* text);
 // Formats at most 78 characters and appends them as a line.
 [[gnu::format(printf, 1, 2)]] void Printf(const char* format, ...);

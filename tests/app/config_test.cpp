@@ -25,10 +25,13 @@ int SevenNative_lua(lua_State* L)
 	return 1;
 }
 
+// Beside this file; the environment may name the source tree when the build moved.
 std::string GoldenPath(const std::string& name)
 {
 	const char* source = std::getenv("VELMORA_SOURCE_DIR");
-	return std::string(source ? source : ".") + "/tests/app/golden/" + name;
+	const std::string directory = source ? std::string(source) + "/tests/app"
+	                                     : std::filesystem::path(__FILE__).parent_path().string();
+	return directory + "/golden/" + name;
 }
 
 } // namespace

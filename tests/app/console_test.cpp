@@ -284,3 +284,13 @@ TEST_F(ConsoleTest, EchoesToStandardOutputOnlyWhenAsked)
 	Console::Log("loud\nlines");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "loud\nlines\n");
 }
+
+TEST_F(ConsoleTest, LinesLoggedWhileClosedAlsoGoToStandardError)
+{
+	testing::internal::CaptureStderr();
+	Console::Log("while open");
+	Console::Close();
+	Console::Log("after close");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "after close\n");
+	EXPECT_STREQ(Console::GetLine(1), "after close");
+}
