@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/error.h"
+#include "app/eventpump.h"
 #include "app/input.h"
 #include "app/utility.h"
 #include "render/render.h"
@@ -19,6 +20,7 @@ std::atomic<bool> Quit{false};
 bool Paused = false;
 bool InDataDirectory = false;
 const char* const VersionString = VELMORA_VERSION;
+MouseSpeedSampler MouseSampler;
 
 } // namespace
 
@@ -61,7 +63,12 @@ void CenterMouse()
 	int x = Render::GetWindowWidth() / 2, y = Render::GetWindowHeight() / 2;
 	if (window) SDL_WarpMouseInWindow(window, x, y);
 	// The warp must not register as pointer speed.
-	Input::NotifyMouseStatus(x, y, 0);
+	MouseSampler.SetPosition(static_cast<float>(x), static_cast<float>(y));
+}
+
+void SampleMouseSpeed(int nowTicks)
+{
+	MouseSampler.Sample(nowTicks);
 }
 
 } // namespace Main

@@ -13,5 +13,10 @@ bool GetPaused();
 void SetPaused(bool paused);
 const char* GetVersionString();
 void CenterMouse();
+// Smooths the pointer speed once per main-loop pass (see MouseSpeedSampler).
+void SampleMouseSpeed(int nowTicks);
+
+// The mountain the start-up path loads unless configuration names another.
+constexpr const char* DEFAULT_MOUNTAIN = "tujunga";
 
 } // namespace Main

@@ -65,7 +65,6 @@ bool WantsHelp(int argc, char** argv)
 
 void RunMainLoop()
 {
-	MouseSpeedSampler mouse;
 	while (!Main::GetQuit()) {
 		if (TerminationRequested.load()) {
 			Main::SetQuit(true);
@@ -81,7 +80,7 @@ void RunMainLoop()
 			if (SDL_WaitEventTimeout(&event, 100)) ProcessEvent(&event);
 			continue;
 		}
-		mouse.Sample(Timer::GetTicks());
+		Main::SampleMouseSpeed(Timer::GetTicks());
 		GameLoop::Update();
 	}
 }
@@ -145,7 +144,10 @@ int main2(int argc, char** argv)
 	SDL_StartTextInput();
 
 	RegisterModuleInitFunctions();
-	// The start-up path's defaults; configuration and the command line override them.
+	// The start-up settings' defaults; configuration and the command line override them.
+	Config::Open();
+	Config::Set("DefaultMountain", Main::DEFAULT_MOUNTAIN);
+	Config::SetInt("OGLDriverIndex", 0);
 	Render::SetWindowFullscreen(false);
 	Render::SetWindowWidth(1024);
 	Render::SetWindowHeight(768);
