@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "app/scripthost.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -73,56 +73,55 @@ void SetString(const char* name, const std::string& text)
 	SetGlobal(name, [&text](lua_State* L) { lua_pushlstring(L, text.data(), text.size()); });
 }
 
-bool IsCanonicalInteger(const std::string& text)
+// A decimal integer key without sign or leading zero; *value receives it.
+bool IsCanonicalInteger(const char* text, size_t length, int* value)
 {
-	if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
-	for (char c : text)
-		if (c < '0' || c > '9') return false;
+	if (length == 0 || length > 9 || (length > 1 && text[0] == '0')) return false;
+	int result = 0;
+	for (size_t i = 0; i < length; ++i) {
+		if (text[i] < '0' || text[i] > '9') return false;
+		result = result * 10 + (text[i] - '0');
+	}
+	*value = result;
 	return true;
 }
 
 // Replaces the table on top of the stack by its field key. Scripts written for this
 // interpreter build lists with integer keys, so "run.1.name" also finds run[1].
-void ReplaceByField(lua_State* L, const std::string& key)
+void ReplaceByField(lua_State* L, const char* key, size_t length)
 {
-	lua_pushlstring(L, key.data(), key.size());
+	lua_pushlstring(L, key, length);
 	lua_rawget(L, -2);
-	if (lua_isnil(L, -1) && IsCanonicalInteger(key)) {
+	int index = 0;
+	if (lua_isnil(L, -1) && IsCanonicalInteger(key, length, &index)) {
 		lua_pop(L, 1);
-		lua_rawgeti(L, -1, std::stoi(key));
+		lua_rawgeti(L, -1, index);
 	}
 	lua_remove(L, -2);
 }
 
-void PushGlobal(lua_State* L, const std::string& name)
+void PushGlobal(lua_State* L, const char* name, size_t length)
 {
 	lua_pushglobaltable(L);
-	ReplaceByField(L, name);
+	ReplaceByField(L, name, length);
 }
 
-// Walks components[first .. last - 1] from the value on top of the stack, then takes
-// the last component: leaves the value found, or nil when a step is not a table.
-void WalkFrom(lua_State* L, const std::vector<std::string>& components, size_t first)
+// Walks the dotted components in [begin, end) from the value on top of the stack:
+// leaves the value found, or nil when a step is not a table. Getters run every
+// frame, so the name is walked in place rather than split into copies.
+void WalkComponents(lua_State* L, const char* begin, const char* end)
 {
-	for (size_t i = first; i < components.size(); ++i) {
+	for (;;) {
 		if (!lua_istable(L, -1)) {
 			lua_pop(L, 1);
 			lua_pushnil(L);
 			return;
 		}
-		ReplaceByField(L, components[i]);
-	}
-}
-
-std::vector<std::string> SplitDotted(const std::string& name)
-{
-	std::vector<std::string> components;
-	size_t start = 0;
-	for (;;) {
-		const size_t dot = name.find('.', start);
-		components.push_back(name.substr(start, dot - start));
-		if (dot == std::string::npos) return components;
-		start = dot + 1;
+		const char* dot = static_cast<const char*>(std::memchr(begin, '.', end - begin));
+		const char* componentEnd = dot ? dot : end;
+		ReplaceByField(L, begin, componentEnd - begin);
+		if (!dot) return;
+		begin = dot + 1;
 	}
 }
 
@@ -505,16 +504,17 @@ int GetScopedValue(const char* name)
 {
 	lua_State* L = Script::State();
 	if (!L) throw Error("Configuration read before Config::Open");
-	const std::string fullName = std::string(name ? name : "").substr(0, MAX_LOOKUP_NAME);
-	const std::vector<std::string> components = SplitDotted(fullName);
+	if (!name) name = "";
+	const char* end = name + std::min(std::strlen(name), MAX_LOOKUP_NAME);
 	if (!LocalScope.empty()) {
-		PushGlobal(L, LocalScope);
-		WalkFrom(L, components, 0);
+		PushGlobal(L, LocalScope.data(), LocalScope.size());
+		WalkComponents(L, name, end);
 		if (!lua_isnil(L, -1)) return lua_type(L, -1);
 		lua_pop(L, 1);
 	}
-	PushGlobal(L, components[0]);
-	WalkFrom(L, components, 1);
+	const char* dot = static_cast<const char*>(std::memchr(name, '.', end - name));
+	PushGlobal(L, name, (dot ? dot : end) - name);
+	if (dot) WalkComponents(L, dot + 1, end);
 	return lua_type(L, -1);
 }
 
