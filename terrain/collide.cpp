@@ -115,12 +115,13 @@ bool CheckForCylinderContact(ContactInfo* info, const SegmentInfo& segment, cons
 		sideOut = (-b + root) / (2 * a);
 	} else {
 		// Almost parallel to the axis the quadratic says nothing (a vertical segment
-		// always has a zero discriminant): the horizontal start alone decides.
+		// always has a zero discriminant): the horizontal start alone decides. Inside
+		// the radius the side limits nothing along the segment, so the caps decide.
 		if (c > 0) {
 			return false;
 		}
 		sideIn = 0;
-		sideOut = 1;
+		sideOut = std::max(1.0f, segment.Length);
 	}
 	vec3 sideNormal(sx + sideIn * dx, 0, sz + sideIn * dz);
 	sideNormal.normalize();
