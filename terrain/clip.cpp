@@ -45,18 +45,31 @@ int ComputeBoxVisibility(const vec3& min, const vec3& max, const ViewState& view
 	if (clip == ALL_INSIDE) {
 		return clip;
 	}
+	// Corners in view space as the min corner plus the images of the box's edges.
+	const matrix& toView = view.CameraMatrix;
+	vec3 base;
+	toView.Apply(&base, min);
+	const vec3 edgeX = toView.X * (max.x - min.x);
+	const vec3 edgeY = toView.Y * (max.y - min.y);
+	const vec3 edgeZ = toView.Z * (max.z - min.z);
+
 	int anyCorner = 0;
 	int everyCorner = ALL_INSIDE;
 	for (int corner = 0; corner < 8; corner++) {
-		const vec3 world((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z);
-		vec3 p;
-		view.CameraMatrix.Apply(&p, world);
+		vec3 p = base;
+		if (corner & 1) {
+			p += edgeX;
+		}
+		if (corner & 2) {
+			p += edgeY;
+		}
+		if (corner & 4) {
+			p += edgeZ;
+		}
 		int code = clip;
 		for (int i = 0; i < PLANE_COUNT; i++) {
-			const int bit = 1 << i;
-			if (!(clip & bit) && view.ClipPlane[i].Normal.dot(p) > view.ClipPlane[i].D) {
-				code |= bit;
-			}
+			// Branch-free: tested planes keep their bit through clip.
+			code |= int(view.ClipPlane[i].Normal.dot(p) > view.ClipPlane[i].D) << i;
 		}
 		anyCorner |= code;
 		everyCorner &= code;
