@@ -51,6 +51,7 @@ int LastTicks = 0;
 int FrameNumber = 0;
 int LastProcessedTicks = 0;
 int MovieFrameNumber = 0;
+int LastFrameMs = 0;
 MOriented* Viewer = nullptr;
 float SpeedScale = 1.0f;
 FrameTime FrameTimeQueue[FRAME_TIME_SAMPLES];
@@ -60,6 +61,7 @@ int InitFunctionCount = 0;
 
 void DefaultDoUpdates(const UpdateState& state);
 void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks);
+void RecordFrameTime(int dt);
 
 Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
 
@@ -182,6 +184,8 @@ void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks)
 
 	Render::EndFrame();
 	Modules::RenderUI(view, playerIndex);
+	RecordFrameTime(LastFrameMs);
+	Modules::RenderDiagnostics(view);
 }
 
 void RecordFrameTime(int dt)
@@ -272,6 +276,7 @@ void Update()
 	}
 
 	LastTicks = CurrentTicks;
+	LastFrameMs = dt;
 	if (Main::GetQuit()) return;
 
 	Viewport viewports[MultiPlayer::MAX_LOCAL_PLAYERS];
@@ -280,9 +285,7 @@ void Update()
 	for (int i = 0; i < views; i++) {
 		MultiPlayer::SetCurrentPlayerIndex(i);
 		CurrentHooks.RenderView(i, viewports[i], LastProcessedTicks);
-		RecordFrameTime(dt);
 	}
-	Modules::RenderDiagnostics();
 	CurrentHooks.ShowFrame();
 	Config::SetBool("F4Pressed", false);
 }

@@ -81,7 +81,7 @@ void RenderUI(ViewState& view, int)
 	Console::Render();
 }
 
-void RenderDiagnostics()
+void RenderDiagnostics(ViewState&)
 {
 }
 

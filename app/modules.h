@@ -29,7 +29,7 @@ void RenderScene(ViewState& view); // terrain and objects of the current depth p
 void RenderBoarderShadow(ViewState& view);
 void RenderEffects(ViewState& view, bool firstView); // particles and snowfall
 void RenderUI(ViewState& view, int playerIndex); // UI layer, music caption, console
-void RenderDiagnostics(); // frame statistics, overlays and captures after all views
+void RenderDiagnostics(ViewState& view); // frame statistics, overlays and captures after each view
 
 // The viewer's pose: its local x axis, local y axis and location. False when there is
 // no viewer.
