@@ -26,7 +26,8 @@ struct ViewState {
 // matrix and projection factors.
 namespace View {
 
-// out = (pixel x, pixel y, 1 / view depth) of world point p.
+// out = (pixel x, pixel y, 1 / view depth) of world point p. A point behind the
+// viewer comes out mirrored with a negative third component.
 void Project(vec3* out, const ViewState& view, const vec3& p);
 // World-space direction (not normalised) from the eye through pixel (px, py).
 void Unproject(vec3* out, const ViewState& view, float px, float py);

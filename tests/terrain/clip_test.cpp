@@ -22,6 +22,7 @@ struct SphereCase {
 const SphereCase SPHERE_CASES[] = {
     {vec3(0, 0, 50), 1, 0, Clip::ALL_INSIDE},
     {vec3(0, 0, 50), 1, Clip::ALL_INSIDE, Clip::ALL_INSIDE},
+    {vec3(0, 0, -50), 1, Clip::ALL_INSIDE, Clip::ALL_INSIDE}, // nothing left to test
     {vec3(0, 0, -5), 1, 0, Clip::OUTSIDE},            // behind the viewer
     {vec3(0, 0, 150), 10, 0, Clip::OUTSIDE},          // beyond the far plane
     {vec3(80, 0, 20), 5, 0, Clip::OUTSIDE},           // off to one side
