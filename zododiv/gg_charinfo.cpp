@@ -21,7 +21,7 @@ struct Composition {
 };
 
 // The font has one accent glyph for both slants: the grave as drawn, the acute as its
-// mirror image.
+// mirror image. The first code is the lowest.
 constexpr Composition COMPOSITIONS[] = {
 	{192, 'A', GRAVE, 0, 0.25f, NONE, 0, false, false, 0},
 	{200, 'E', GRAVE, 0, 0.25f, NONE, 0, false, false, 0},
@@ -59,8 +59,18 @@ constexpr Composition COMPOSITIONS[] = {
 	{322, 'l', UNDERSCORE, 0, 0, NONE, 0, false, true, 1.6f},
 };
 
+constexpr bool FirstCodeIsLowest()
+{
+	for (const Composition& c : COMPOSITIONS) {
+		if (c.code < COMPOSITIONS[0].code) return false;
+	}
+	return true;
+}
+static_assert(FirstCodeIsLowest());
+
 const Composition* FindComposition(int code)
 {
+	if (code < COMPOSITIONS[0].code) return nullptr;  // plain text never searches the table
 	for (const Composition& c : COMPOSITIONS) {
 		if (c.code == code) return &c;
 	}
