@@ -17,6 +17,9 @@ public:
 		const Collide::CylinderInfo& mover) override;
 
 	Collide::CylinderInfo Shape;
+
+private:
+	void SetShape(float radius, float height);
 };
 
 struct InitSCylinder {

@@ -1,0 +1,100 @@
+#include "objects/mdynamic.h"
+
+#include "app/updatestate.h"
+
+#include <cmath>
+
+namespace {
+
+// How far a mover that starts inside a solid looks for the way out.
+constexpr float PUSH_OUT_REACH = 1000.0f;
+// Put just beyond the surface, so the next round starts outside.
+constexpr float PUSH_OUT_MARGIN = Collide::EPSILON;
+
+// If the mover at `start` is inside a solid, moves it out by the shortest of the
+// ways along the contact normal and the six world axis directions, and rewrites the
+// contact for the surface it left through. False when the mover only touches a
+// surface from outside.
+bool PushOut(MDynamic& object, const vec3& start, Collide::ContactInfo* contact, DynamicContact::ContactSearch search)
+{
+	const vec3 candidates[] = {contact->Normal, XAxis, -XAxis, YAxis, -YAxis, ZAxis, -ZAxis};
+	bool inside = false;
+	float bestExit = 0;
+	vec3 bestDirection;
+	for (const vec3& direction : candidates) {
+		Collide::SegmentInfo probe;
+		probe.Start = start;
+		probe.Direction = direction;
+		probe.Length = PUSH_OUT_REACH;
+		Collide::ContactInfo found;
+		if (!search(&found, probe, MDynamic::MOVER_CYLINDER) || found.Distance > 0) continue;
+		if (!inside || found.ExitDistance < bestExit) {
+			inside = true;
+			bestExit = found.ExitDistance;
+			bestDirection = direction;
+		}
+	}
+	if (!inside) return false;
+	const vec3 outside = start + bestDirection * (bestExit + PUSH_OUT_MARGIN);
+	object.SetLocation(outside);
+	contact->Distance = 0;
+	contact->Location = start + bestDirection * bestExit;
+	contact->Normal = bestDirection;
+	return true;
+}
+
+} // namespace
+
+namespace DynamicContact {
+
+void ResolveStep(MDynamic& object, const UpdateState& state, ContactSearch search)
+{
+	UpdateState s = state;
+	for (int round = 0; round < MDynamic::CONTACT_ROUNDS; round++) {
+		const vec3 start = object.GetLocation();
+		object.RunDynamics(s);
+		const vec3 delta = object.GetLocation() - start;
+
+		Collide::SegmentInfo segment;
+		segment.Start = start;
+		segment.Length = delta.magnitude();
+		segment.Direction = segment.Length > MDynamic::MIN_TRAVEL ? delta * (1 / segment.Length) : XAxis;
+
+		Collide::ContactInfo contact;
+		if (!search(&contact, segment, MDynamic::MOVER_CYLINDER)) break;
+
+		// A contact at the very start means touching or already inside: inside, the
+		// mover is moved out, or every round would put it back where it began.
+		const bool pushedOut = contact.Distance <= 0 && PushOut(object, start, &contact, search);
+		if (!pushedOut) object.SetLocation(start + segment.Direction * contact.Distance);
+
+		const float closing = -object.Velocity.dot(contact.Normal);
+		const vec3 impulse = closing > 0 ? contact.Normal * (closing * MDynamic::BOUNCE) : contact.Normal * MDynamic::NUDGE;
+		object.Velocity += impulse;
+		object.CollisionNotify(s, contact.Location, contact.Normal, impulse);
+
+		// The next round simulates only what is left of the step, in seconds and in
+		// milliseconds alike (movers that sub-step by milliseconds would otherwise run
+		// the whole step again).
+		if (segment.Length > MDynamic::MIN_TRAVEL) {
+			s.DeltaT -= (contact.Distance / segment.Length) * s.DeltaT;
+			s.DeltaTicks = static_cast<int>(std::lround(s.DeltaT * 1000.0));
+		}
+		if (static_cast<double>(s.DeltaT) < MDynamic::MIN_TIME_STEP || s.DeltaTicks < 1) break;
+	}
+}
+
+} // namespace DynamicContact
+
+void MDynamic::Update(const UpdateState& state)
+{
+	RunLogic(state);
+	DynamicContact::ResolveStep(*this, state, &Model::CheckForContact);
+	RunLogicPostDynamics(state);
+}
+
+void MDynamic::RunLogic(const UpdateState&) {}
+
+void MDynamic::RunLogicPostDynamics(const UpdateState&) {}
+
+void MDynamic::CollisionNotify(const UpdateState&, const vec3&, const vec3&, const vec3&) {}

@@ -1,0 +1,115 @@
+#include "objects/staticlod.h"
+
+#include "app/binaryreader.h"
+#include "app/error.h"
+#include "app/utility.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "terrain/view.h"
+
+namespace {
+
+// The smallest level: a distance and an empty line.
+constexpr size_t MIN_LEVEL_BYTES = 5;
+
+bool NamesLOD(const std::string& name)
+{
+	return std::strcmp(Utility::GetExtension(name.c_str()), "lod") == 0;
+}
+
+} // namespace
+
+namespace LOD {
+
+std::vector<uint8_t> Encode(const LODFile& file)
+{
+	if (file.Levels.size() > MAX_LEVELS) throw Error::Format("LOD: %zu levels, more than %u", file.Levels.size(), MAX_LEVELS);
+	BinaryWriter out;
+	out.I32(SIGNATURE);
+	out.I32(VERSION);
+	out.I32(static_cast<int32_t>(file.Levels.size()));
+	for (const LODFile::Level& level : file.Levels) {
+		Model::CheckPlainName(level.ModelName.c_str(), "LOD level model name");
+		if (NamesLOD(level.ModelName)) {
+			throw Error::Format("LOD: level model '%.200s' is itself a level-of-detail file", level.ModelName.c_str());
+		}
+		out.Float(level.Distance);
+		Model::WriteTextLine(out, level.ModelName, NAME_LINE_MAX, "LOD level model name");
+	}
+	return out.Data();
+}
+
+void WriteFile(const std::string& path, const LODFile& file)
+{
+	WriteFileAtomically(path, Encode(file));
+}
+
+LODFile Decode(BinaryReader& reader)
+{
+	if (reader.I32() != SIGNATURE) throw Error("StaticLOD: Unknown file type; looking for LOD");
+	if (reader.I32() != VERSION) throw Error("StaticLOD: incompatible file version");
+	LODFile file;
+	file.Levels.resize(reader.Count(reader.I32(), MAX_LEVELS, MIN_LEVEL_BYTES, "level count"));
+	for (LODFile::Level& level : file.Levels) {
+		level.Distance = reader.Float();
+		level.ModelName = Model::ReadTextLine(reader, NAME_LINE_MAX, "level model name");
+		for (char& c : level.ModelName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		// Another level-of-detail file as a level could name this one again: loading
+		// would never end.
+		if (NamesLOD(level.ModelName)) reader.Fail("a level names a level-of-detail file");
+	}
+	return file;
+}
+
+} // namespace LOD
+
+StaticLOD::~StaticLOD()
+{
+	for (Level& level : Levels) delete level.Model;
+}
+
+void StaticLOD::AddLevel(float distance, GModel* model)
+{
+	std::unique_ptr<GModel> owned(model);
+	Levels.push_back({distance, model});
+	owned.release();
+	if (model) Radius = std::max(Radius, model->Radius);
+}
+
+int StaticLOD::ChooseLevel(float depth) const
+{
+	const int count = GetLevelCount();
+	for (int i = count - 1; i >= 0; i--) {
+		if (Levels[i].Distance < depth) return i;
+	}
+	return count - 1;
+}
+
+void StaticLOD::Render(ViewState& state, int clipFlags)
+{
+	const int level = ChooseLevel(state.ViewMatrix.Origin.z);
+	if (level >= 0 && Levels[level].Model) Levels[level].Model->Render(state, clipFlags);
+}
+
+void InitStaticLOD::Init()
+{
+	Model::AddGModelLoader("lod", &LODLoader);
+}
+
+GModel* InitStaticLOD::LODLoader(const char* fileName)
+{
+	FILE* f = Utility::FileOpen(fileName, "rb");
+	if (!f) throw Error::Format("Can't open file '%s' for input.", fileName);
+	std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
+	BinaryReader reader = BinaryReader::FromStream(f, fileName);
+	closer.reset();
+	const LODFile file = LOD::Decode(reader);
+	auto model = std::make_unique<StaticLOD>();
+	for (const LODFile::Level& level : file.Levels) model->AddLevel(level.Distance, Model::LoadGModel(level.ModelName.c_str()));
+	return model.release();
+}
