@@ -10,35 +10,47 @@ namespace {
 constexpr float PUSH_OUT_REACH = 1000.0f;
 // Put just beyond the surface, so the next round starts outside.
 constexpr float PUSH_OUT_MARGIN = Collide::EPSILON;
+// Solids (and the pieces a solid is built from) may overlap: a way out may cross
+// several before it is clear of all of them.
+constexpr int PUSH_OUT_PROBES = 8;
 
-// If the mover at `start` is inside a solid, moves it out by the shortest of the
-// ways along the contact normal and the six world axis directions, and rewrites the
+// How far the mover must go from start along direction to be outside every solid;
+// negative when start is not inside one or no way out is found along direction.
+float DistanceToOutside(const vec3& start, const vec3& direction, DynamicContact::ContactSearch search)
+{
+	float travelled = 0;
+	for (int i = 0; i < PUSH_OUT_PROBES; i++) {
+		Collide::SegmentInfo probe;
+		probe.Start = start + direction * travelled;
+		probe.Direction = direction;
+		probe.Length = PUSH_OUT_REACH;
+		Collide::ContactInfo found;
+		if (!search(&found, probe, MDynamic::MOVER_CYLINDER) || found.Distance > 0) return i == 0 ? -1 : travelled;
+		travelled += found.ExitDistance + PUSH_OUT_MARGIN;
+	}
+	return -1;
+}
+
+// If the mover at start is inside a solid, moves it out by the shortest of the ways
+// along the contact normal and the six world axis directions, and rewrites the
 // contact for the surface it left through. False when the mover only touches a
 // surface from outside.
 bool PushOut(MDynamic& object, const vec3& start, Collide::ContactInfo* contact, DynamicContact::ContactSearch search)
 {
 	const vec3 candidates[] = {contact->Normal, XAxis, -XAxis, YAxis, -YAxis, ZAxis, -ZAxis};
-	bool inside = false;
-	float bestExit = 0;
+	float best = -1;
 	vec3 bestDirection;
 	for (const vec3& direction : candidates) {
-		Collide::SegmentInfo probe;
-		probe.Start = start;
-		probe.Direction = direction;
-		probe.Length = PUSH_OUT_REACH;
-		Collide::ContactInfo found;
-		if (!search(&found, probe, MDynamic::MOVER_CYLINDER) || found.Distance > 0) continue;
-		if (!inside || found.ExitDistance < bestExit) {
-			inside = true;
-			bestExit = found.ExitDistance;
+		const float distance = DistanceToOutside(start, direction, search);
+		if (distance >= 0 && (best < 0 || distance < best)) {
+			best = distance;
 			bestDirection = direction;
 		}
 	}
-	if (!inside) return false;
-	const vec3 outside = start + bestDirection * (bestExit + PUSH_OUT_MARGIN);
-	object.SetLocation(outside);
+	if (best < 0) return false;
+	object.SetLocation(start + bestDirection * best);
 	contact->Distance = 0;
-	contact->Location = start + bestDirection * bestExit;
+	contact->Location = start + bestDirection * (best - PUSH_OUT_MARGIN);
 	contact->Normal = bestDirection;
 	return true;
 }
