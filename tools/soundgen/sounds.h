@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tools/soundgen/synth.h"
+
+#include <string>
+#include <vector>
+
+// Every sound effect velmora-soundgen makes.
+namespace Sounds {
+
+struct Spec {
+	const char* name;
+	bool loop; // played looping: the end runs straight into the start
+	Synth::Signal (*make)();
+};
+
+const std::vector<Spec>& All();
+const Spec* Find(const std::string& name);
+
+} // namespace Sounds
