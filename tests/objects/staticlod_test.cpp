@@ -1,0 +1,177 @@
+#include "objectfixture.h"
+
+#include "terrain/view.h"
+
+namespace {
+
+LODFile ThreeLevels()
+{
+	LODFile file;
+	file.Levels = {{0, "near.vmm"}, {50, "figure/mid.vmm"}, {200, "far.psd"}};
+	return file;
+}
+
+LODFile Decode(const std::vector<uint8_t>& bytes)
+{
+	BinaryReader reader(bytes, "test.lod");
+	return LOD::Decode(reader);
+}
+
+TEST(LODFile, WriteThenReadGivesTheSameLevels)
+{
+	const LODFile file = ThreeLevels();
+	const LODFile back = Decode(LOD::Encode(file));
+	ASSERT_EQ(back.Levels.size(), file.Levels.size());
+	for (size_t i = 0; i < file.Levels.size(); i++) {
+		EXPECT_EQ(back.Levels[i].Distance, file.Levels[i].Distance);
+		EXPECT_EQ(back.Levels[i].ModelName, file.Levels[i].ModelName);
+	}
+}
+
+TEST(LODFile, EveryPrefixFailsWithAnError)
+{
+	const std::vector<uint8_t> bytes = LOD::Encode(ThreeLevels());
+	for (size_t length = 0; length < bytes.size(); length++) {
+		SCOPED_TRACE(length);
+		EXPECT_THROW(Decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length)), Error);
+	}
+}
+
+std::vector<uint8_t> RawLOD(int32_t signature, int32_t version, int32_t count, const std::string& lines)
+{
+	BinaryWriter out;
+	out.I32(signature);
+	out.I32(version);
+	out.I32(count);
+	out.Float(10);
+	out.Write(lines.data(), lines.size());
+	return out.Data();
+}
+
+TEST(LODFile, MalformedFilesFailWithAClearError)
+{
+	const struct {
+		const char* Name;
+		std::vector<uint8_t> Bytes;
+		const char* Expected;
+	} cases[] = {
+		{"bad signature", RawLOD(4476749, 1, 1, "a.vmm\n"), "StaticLOD: Unknown file type; looking for LOD"},
+		{"version 2", RawLOD(LOD::SIGNATURE, 2, 1, "a.vmm\n"), "StaticLOD: incompatible file version"},
+		{"negative count", RawLOD(LOD::SIGNATURE, 1, -1, "a.vmm\n"), "negative level count"},
+		{"huge count", RawLOD(LOD::SIGNATURE, 1, 1 << 30, "a.vmm\n"), "level count"},
+		{"names a lod file", RawLOD(LOD::SIGNATURE, 1, 1, "Other.LOD\n"), "names a level-of-detail file"},
+		{"over-long name", RawLOD(LOD::SIGNATURE, 1, 1, std::string(255, 'a') + "\n"), "longer than 254"},
+		{"unterminated name", RawLOD(LOD::SIGNATURE, 1, 1, "a.vmm"), "unterminated"},
+		{"CR before the LF", RawLOD(LOD::SIGNATURE, 1, 1, "a.vmm\r\n"), "CR"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.Name);
+		const std::string message = ErrorOf([&] { Decode(c.Bytes); });
+		EXPECT_NE(message.find(c.Expected), std::string::npos) << message;
+	}
+	// A 254-character name is the longest that fits.
+	EXPECT_NO_THROW(Decode(RawLOD(LOD::SIGNATURE, 1, 1, std::string(250, 'a') + ".vmm\n")));
+}
+
+TEST(LODFile, NamesAreLowerCasedAndTheWriterRefusesNestedLevels)
+{
+	LODFile mixed;
+	mixed.Levels = {{0, "Near.VMM"}};
+	EXPECT_EQ(Decode(LOD::Encode(mixed)).Levels[0].ModelName, "near.vmm");
+	LODFile nested;
+	nested.Levels = {{0, "self.lod"}};
+	EXPECT_THROW(LOD::Encode(nested), Error);
+	LODFile climbing;
+	climbing.Levels = {{0, "../x.vmm"}};
+	EXPECT_THROW(LOD::Encode(climbing), Error);
+}
+
+// Level models that note when they are drawn and destroyed.
+struct Probe : GModel {
+	static inline std::vector<int> Drawn;
+	static inline int Destroyed = 0;
+	Probe(int id, float radius) : Id(id) { Radius = radius; }
+	~Probe() override { Destroyed++; }
+	void Render(ViewState&, int) override { Drawn.push_back(Id); }
+	int Id;
+};
+
+TEST(StaticLODModel, TheLevelIsChosenByDepthFromTheFarEnd)
+{
+	StaticLOD lod;
+	lod.AddLevel(0, new Probe(0, 1));
+	lod.AddLevel(50, new Probe(1, 1));
+	lod.AddLevel(200, new Probe(2, 1));
+	const struct {
+		float Depth;
+		int Level;
+	} cases[] = {{10, 0}, {50, 0}, {60, 1}, {200, 1}, {250, 2}, {-5, 2}, {0, 2}};
+	for (const auto& c : cases) {
+		EXPECT_EQ(lod.ChooseLevel(c.Depth), c.Level) << c.Depth;
+		Probe::Drawn.clear();
+		ViewState view;
+		view.ViewMatrix.Origin = vec3(3, -2, c.Depth);
+		lod.Render(view, 0);
+		EXPECT_EQ(Probe::Drawn, std::vector<int>{c.Level}) << c.Depth;
+	}
+	EXPECT_EQ(StaticLOD().ChooseLevel(10), -1);
+}
+
+TEST(StaticLODModel, OwnsItsLevelsAndEnclosesTheLargest)
+{
+	Probe::Destroyed = 0;
+	{
+		StaticLOD lod;
+		lod.AddLevel(0, new Probe(0, 4));
+		lod.AddLevel(30, nullptr); // a level that draws nothing
+		lod.AddLevel(90, new Probe(1, 2.5f));
+		EXPECT_EQ(lod.Radius, 4);
+		ViewState view;
+		view.ViewMatrix.Origin.z = 40;
+		Probe::Drawn.clear();
+		lod.Render(view, 0);
+		EXPECT_TRUE(Probe::Drawn.empty());
+	}
+	EXPECT_EQ(Probe::Destroyed, 2);
+}
+
+class LODLoaderTest : public ModelFixture {};
+
+TEST_F(LODLoaderTest, LevelsLoadThroughTheRegistryLoaders)
+{
+	VMMFile mesh;
+	VMMBlock block;
+	block.Vertices = {vec3(0, 6, 8)};
+	mesh.Blocks = {block};
+	VMM::WriteFile(Dir / "near.vmm", mesh);
+	LODFile file;
+	file.Levels = {{0, "NEAR.vmm"}, {100, "near.vmm"}};
+	LOD::WriteFile(Dir / "hut.lod", file);
+
+	std::unique_ptr<GModel> model(Model::LoadGModel("hut.lod"));
+	auto* lod = dynamic_cast<StaticLOD*>(model.get());
+	ASSERT_NE(lod, nullptr);
+	ASSERT_EQ(lod->GetLevelCount(), 2);
+	EXPECT_NE(lod->GetLevel(0).Model, lod->GetLevel(1).Model); // each level its own model
+	EXPECT_FLOAT_EQ(lod->Radius, 10);
+
+	// A level that cannot load fails the whole file and leaks nothing.
+	file.Levels.push_back({200, "missing.vmm"});
+	LOD::WriteFile(Dir / "broken.lod", file);
+	EXPECT_EQ(ErrorOf([] { delete Model::LoadGModel("broken.lod"); }), "Can't open file 'missing.vmm' for input.");
+}
+
+TEST_F(LODLoaderTest, ALodFileNamingItselfIsRefused)
+{
+	BinaryWriter out;
+	out.I32(LOD::SIGNATURE);
+	out.I32(LOD::VERSION);
+	out.I32(1);
+	out.Float(0);
+	out.Write("loop.lod\n", 9);
+	Dir.Write("loop.lod", std::string(out.Data().begin(), out.Data().end()));
+	const std::string message = ErrorOf([] { delete Model::LoadGModel("loop.lod"); });
+	EXPECT_NE(message.find("names a level-of-detail file"), std::string::npos) << message;
+}
+
+} // namespace
