@@ -14,8 +14,9 @@ constexpr float PUSH_OUT_MARGIN = Collide::EPSILON;
 // several before it is clear of all of them.
 constexpr int PUSH_OUT_PROBES = 8;
 
-// How far the mover must go from start along direction to be outside every solid;
-// negative when start is not inside one or no way out is found along direction.
+// How far the mover must go from start along direction to be clear of every solid;
+// 0 when nothing holds it in that direction (it only touches a surface, or is
+// within the contact tolerance of one). Negative when no way out is found.
 float DistanceToOutside(const vec3& start, const vec3& direction, DynamicContact::ContactSearch search)
 {
 	float travelled = 0;
@@ -25,24 +26,24 @@ float DistanceToOutside(const vec3& start, const vec3& direction, DynamicContact
 		probe.Direction = direction;
 		probe.Length = PUSH_OUT_REACH;
 		Collide::ContactInfo found;
-		if (!search(&found, probe, MDynamic::MOVER_CYLINDER) || found.Distance > 0) return i == 0 ? -1 : travelled;
+		if (!search(&found, probe, MDynamic::MOVER_CYLINDER) || found.Distance > 0) return travelled;
 		travelled += found.ExitDistance + PUSH_OUT_MARGIN;
 	}
 	return -1;
 }
 
-// If the mover at start is inside a solid, moves it out by the shortest of the ways
-// along the contact normal and the six world axis directions, and rewrites the
-// contact for the surface it left through. False when the mover only touches a
-// surface from outside.
+// A mover is inside a solid when no axis direction lets it go at once. Then it is
+// moved out along the axis direction with the shortest way out, and the contact is
+// rewritten for the surface it left through. False when it is not inside.
 bool PushOut(MDynamic& object, const vec3& start, Collide::ContactInfo* contact, DynamicContact::ContactSearch search)
 {
-	const vec3 candidates[] = {contact->Normal, XAxis, -XAxis, YAxis, -YAxis, ZAxis, -ZAxis};
+	const vec3 directions[] = {XAxis, -XAxis, YAxis, -YAxis, ZAxis, -ZAxis};
 	float best = -1;
 	vec3 bestDirection;
-	for (const vec3& direction : candidates) {
+	for (const vec3& direction : directions) {
 		const float distance = DistanceToOutside(start, direction, search);
-		if (distance >= 0 && (best < 0 || distance < best)) {
+		if (distance == 0) return false;
+		if (distance > 0 && (best < 0 || distance < best)) {
 			best = distance;
 			bestDirection = direction;
 		}

@@ -11,8 +11,8 @@ using ContactSearch = bool (*)(Collide::ContactInfo* result, const Collide::Segm
 
 // RunDynamics for the step, then for what remains of it after each contact (both
 // DeltaT and DeltaTicks shrink), pushing the velocity away from each contact
-// surface. A mover that starts inside a solid is moved out along the contact normal
-// rather than held at its start.
+// surface. A mover that starts inside a solid is moved out by the shortest way along
+// an axis rather than held at its start.
 void ResolveStep(MDynamic& object, const UpdateState& state, ContactSearch search);
 
 } // namespace DynamicContact
