@@ -1,7 +1,246 @@
 -- Run at start-up, after the built-in defaults and before config.txt.
--- Interface texts, by language: text.<language>.ui.<id>
+--
+-- Interface texts, by language: text.<language>.ui.<id>. The game looks them up with
+-- the value of "Language" and shows its built-in English text for any id a language
+-- lacks. Spaces around some texts are part of them: they set the width of the list
+-- screens. startup.lua may replace any single text (text.de.ui.quit = "Ende").
+
 text = text or {}
-text.en = text.en or {}
-text.en.ui = text.en.ui or {}
-text.de = text.de or {}
-text.de.ui = text.de.ui or {}
+
+local function AddTexts(language, entries)
+	text[language] = text[language] or {}
+	text[language].ui = text[language].ui or {}
+	local ui = text[language].ui
+	for id, value in pairs(entries) do
+		ui[id] = value
+	end
+end
+
+AddTexts("en", {
+	-- bonuses
+	air_bonus = "air",
+	nice_air_bonus = "nice air",
+	big_air_bonus = "big air",
+	tremendous_air_bonus = "tremendous air",
+	degrees_bonus = "degrees",
+	flip_bonus = "flip",
+	heel_side_grab_bonus = "heel side grab +100",
+	toe_side_grab_bonus = "toe side grab +100",
+	tail_grab_bonus = "tail grab +100",
+
+	-- loading a mountain
+	loading_caption = "loading...",
+	surface_textures_caption = "surface textures",
+	topography_caption = "topography",
+	terrain_coverage_caption = "terrain coverage",
+	models_caption = "models",
+	objects_caption = "objects",
+	regions_caption = "regions",
+	heli_drop_name = "heli-drop",
+	heli_drop_desc = "You're on your own.  Good luck...",
+
+	-- the run
+	waiting_prompt = "Waiting for other players ...",
+	ready_prompt = "Ready",
+	set_prompt = "Set",
+	go_prompt = "Go!",
+	get_ready_prompt = "Get Ready...",
+	crash_message = "CRASH",
+	rewind = "Rewind & Try Again",
+	restart_run = "Restart Run",
+	next_run = "Next Run",
+	exit = "Exit",
+	finished_message = "FINISHED",
+	scoresheet_caption = "Scoresheet",
+	par_time_caption = "Par Time:",
+	your_time_caption = "Your Time:",
+	difference_caption = "Difference",
+	your_high_caption = "Your High",
+	local_high_caption = "Local High",
+	run_info_caption = "Run Info:",
+	run_drop_caption = "Vertical drop:",
+
+	-- status lines
+	player_caption = "Player:",
+	mountain_caption = "Mountain:",
+
+	-- main menu
+	main_menu = "MAIN MENU",
+	change_player = "Change Player",
+	change_mountain = "Change Mountain",
+	run = "Run",
+	carve_now = "Carve now!",
+	multi_player = "Multi Player",
+	vcr = "VCR",
+	heli_drop = "Heli-Drop",
+	options = "Options",
+	credits = "Credits",
+	quit = "Quit",
+
+	-- mountains, runs and players
+	select_mountain = "SELECT MOUNTAIN",
+	cancel = "    Cancel    ",
+	choose_a_run = "     Choose a run:                            ",
+	high_scores_caption = "High Scores",
+	yours_caption = "Yours",
+	local_caption = "Local",
+	multi_player_menu = "MULTI PLAYER",
+	one_player = "One Player",
+	two_players = "Two Players",
+	three_players = "Three Players",
+	four_players = "Four Players",
+	new_player = "New Player",
+	load_player = "Load Player",
+	enter_player_name = "  Enter Player Name  ",
+	choose_player_menu = "CHOOSE PLAYER",
+	choose_a_recording = "     Choose a recording     ",
+	enter_recording_name = "  Enter Recording Name  ",
+
+	-- quitting and credits
+	quit_menu = "QUIT?",
+	quit_yes = "Yes",
+	quit_no = "No",
+	outro1 = "Visit our web site for hints, upgrades and high scores,\nand to hear about a snowboard controller:",
+	outro2 = "velmora.example.org",
+	credits_rights_reserved = "© The Velmora developers. All rights reserved.",
+
+	-- options
+	options_menu = "OPTIONS",
+	display = "Display",
+	sound = "Sound",
+	weather = "Weather",
+	display_menu_caption = "DISPLAY",
+	terrain_mesh_detail = "Terrain mesh detail: ",
+	texture_resolution = "Texture resolution: ",
+	texture_build_limit = "Texture build limit: ",
+	detail_texturing = "Detail texturing: ",
+	clouds = "Clouds: ",
+	distance_haze = "Distance haze: ",
+	display_frame_rate = "Display frame rate: ",
+	sound_menu = "SOUND",
+	master_volume = "Master Volume: ",
+	sfx_volume = "SFX Volume: ",
+	cd_audio_volume = "CD-Audio Volume: ",
+	weather_menu = "WEATHER",
+	clear = "Clear",
+	partly_cloudy = "Partly cloudy",
+	sunset = "Sunset",
+	snowing = "Snowing",
+	whiteout = "Whiteout",
+
+	-- attract loop
+	attract_feature1 = "no visibility limits",
+	attract_feature2 = "physics-based gameplay",
+	attract_feature3 = "real world locations",
+	attract_feature4 = "find your own route",
+})
+
+AddTexts("de", {
+	air_bonus = "Sprung",
+	nice_air_bonus = "schöner Sprung",
+	big_air_bonus = "großer Sprung",
+	tremendous_air_bonus = "gewaltiger Sprung",
+	degrees_bonus = "Grad",
+	flip_bonus = "Salto",
+	heel_side_grab_bonus = "Heelside-Grab +100",
+	toe_side_grab_bonus = "Toeside-Grab +100",
+	tail_grab_bonus = "Tail-Grab +100",
+
+	loading_caption = "lade...",
+	surface_textures_caption = "Oberflächen",
+	topography_caption = "Gelände",
+	terrain_coverage_caption = "Geländeabdeckung",
+	models_caption = "Modelle",
+	objects_caption = "Objekte",
+	regions_caption = "Regionen",
+	heli_drop_name = "Heli-Drop",
+	heli_drop_desc = "Jetzt bist du auf dich gestellt.  Viel Glück...",
+
+	waiting_prompt = "Warte auf die anderen Spieler ...",
+	ready_prompt = "Achtung",
+	set_prompt = "Fertig",
+	go_prompt = "Los!",
+	get_ready_prompt = "Mach dich bereit...",
+	crash_message = "STURZ",
+	rewind = "Zurückspulen & nochmal",
+	restart_run = "Abfahrt neu starten",
+	next_run = "Nächste Abfahrt",
+	exit = "Beenden",
+	finished_message = "IM ZIEL",
+	scoresheet_caption = "Wertung",
+	par_time_caption = "Richtzeit:",
+	your_time_caption = "Deine Zeit:",
+	difference_caption = "Differenz",
+	your_high_caption = "Dein Rekord",
+	local_high_caption = "Rekord hier",
+	run_info_caption = "Abfahrt:",
+	run_drop_caption = "Höhenunterschied:",
+
+	player_caption = "Spieler:",
+	mountain_caption = "Berg:",
+
+	main_menu = "HAUPTMENÜ",
+	change_player = "Spieler wechseln",
+	change_mountain = "Berg wechseln",
+	run = "Abfahrt",
+	carve_now = "Jetzt carven!",
+	multi_player = "Mehrspieler",
+	vcr = "Videorekorder",
+	heli_drop = "Heli-Drop",
+	options = "Optionen",
+	credits = "Mitwirkende",
+	quit = "Beenden",
+
+	select_mountain = "BERG WÄHLEN",
+	cancel = "    Abbrechen    ",
+	choose_a_run = "     Wähle eine Abfahrt:                      ",
+	high_scores_caption = "Bestenliste",
+	yours_caption = "Deine",
+	local_caption = "Hier",
+	multi_player_menu = "MEHRSPIELER",
+	one_player = "Ein Spieler",
+	two_players = "Zwei Spieler",
+	three_players = "Drei Spieler",
+	four_players = "Vier Spieler",
+	new_player = "Neuer Spieler",
+	load_player = "Spieler laden",
+	enter_player_name = "  Spielernamen eingeben  ",
+	choose_player_menu = "SPIELER WÄHLEN",
+	choose_a_recording = "     Aufnahme wählen     ",
+	enter_recording_name = "  Namen der Aufnahme eingeben  ",
+
+	quit_menu = "BEENDEN?",
+	quit_yes = "Ja",
+	quit_no = "Nein",
+	outro1 = "Tipps, Updates und Bestenlisten auf unserer Website,\ndazu Neues über einen Snowboard-Controller:",
+	outro2 = "velmora.example.org",
+	credits_rights_reserved = "© Die Velmora-Entwickler. Alle Rechte vorbehalten.",
+
+	options_menu = "OPTIONEN",
+	display = "Anzeige",
+	sound = "Ton",
+	weather = "Wetter",
+	display_menu_caption = "ANZEIGE",
+	terrain_mesh_detail = "Geländedetail: ",
+	texture_resolution = "Texturauflösung: ",
+	texture_build_limit = "Texturen pro Bild: ",
+	detail_texturing = "Detailtextur: ",
+	clouds = "Wolken: ",
+	distance_haze = "Dunst in der Ferne: ",
+	display_frame_rate = "Bildrate anzeigen: ",
+	sound_menu = "TON",
+	master_volume = "Gesamtlautstärke: ",
+	sfx_volume = "Effektlautstärke: ",
+	cd_audio_volume = "Musiklautstärke: ",
+	weather_menu = "WETTER",
+	clear = "Klar",
+	partly_cloudy = "Teilweise bewölkt",
+	sunset = "Sonnenuntergang",
+	snowing = "Schneefall",
+	whiteout = "Whiteout",
+
+	attract_feature1 = "unbegrenzte Sicht",
+	attract_feature2 = "Spiel nach echter Physik",
+	attract_feature3 = "echte Schauplätze",
+	attract_feature4 = "such dir deinen eigenen Weg",
+})

@@ -41,6 +41,24 @@ void Canvas::PaintPixels(const std::function<Colour(double x, double y)>& shader
 	}
 }
 
+void Canvas::MatchMean(const Colour& target)
+{
+	double sum[3] = {};
+	for (const Colour& p : Pixels) {
+		sum[0] += p.r;
+		sum[1] += p.g;
+		sum[2] += p.b;
+	}
+	const double n = double(Pixels.size());
+	const double gain[3] = {sum[0] > 0 ? target.r * n / sum[0] : 1.0, sum[1] > 0 ? target.g * n / sum[1] : 1.0,
+		sum[2] > 0 ? target.b * n / sum[2] : 1.0};
+	for (Colour& p : Pixels) {
+		p.r *= gain[0];
+		p.g *= gain[1];
+		p.b *= gain[2];
+	}
+}
+
 std::unique_ptr<bitmap32> Canvas::ToBitmap() const
 {
 	auto b = std::make_unique<bitmap32>(W, H);

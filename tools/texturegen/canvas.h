@@ -39,6 +39,9 @@ public:
 	// Paints every pixel from its centre in pixel coordinates (x + 0.5, y + 0.5).
 	void PaintPixels(const std::function<Colour(double x, double y)>& shader);
 
+	// Scales each colour channel so that its mean over the canvas is target's.
+	void MatchMean(const Colour& target);
+
 	// Channels clamped to 0 ... 1 and rounded to the nearest 8-bit value.
 	std::unique_ptr<bitmap32> ToBitmap() const;
 

@@ -1,8 +1,8 @@
 // The surface type images. Each covers 64 m of terrain at its finest level (256 texels
 // of 25 cm), so the features here are metres across: snow drifts and wind-packed
 // patches, rock plates, ripples. Both images of a type come from the same recipe with
-// different seeds: equal in tone and grain, so the shader's per-texel choice between
-// them breaks up the repeat without showing patches.
+// different seeds and each is brought to the type's mean colour: equal in tone and grain,
+// so the shader's per-texel choice between them breaks up the repeat without patches.
 
 #include "tools/texturegen/canvas.h"
 #include "tools/texturegen/noise.h"
@@ -41,6 +41,7 @@ void Powder(Canvas& c, uint32_t seed)
 		const double sparkle = Noise::Unit(seed + 2, int(u * c.Width()), int(v * c.Height())) > 0.995 ? 0.025 : 0.0;
 		return Snow(base, drift, patch, 0.012 * Grain(seed + 3, c, u, v) + sparkle);
 	});
+	c.MatchMean(Rgb(238, 242, 250));
 }
 
 void Hardpack(Canvas& c, uint32_t seed)
@@ -53,6 +54,7 @@ void Hardpack(Canvas& c, uint32_t seed)
 		const double lane = 0.012 * std::sin(TWO_PI * (16.0 * u + 0.6 * Noise::Fractal(seed + 2, u, v, 2, 2)));
 		return Snow(base, drift, patch + lane, 0.02 * Grain(seed + 3, c, u, v));
 	});
+	c.MatchMean(Rgb(220, 226, 235));
 }
 
 void Granular(Canvas& c, uint32_t seed)
@@ -63,6 +65,7 @@ void Granular(Canvas& c, uint32_t seed)
 		const double patch = 0.035 * Noise::Fractal(seed + 1, u, v, 32, 3);
 		return Snow(base, drift, patch, 0.07 * Grain(seed + 3, c, u, v));
 	});
+	c.MatchMean(Rgb(206, 213, 224));
 }
 
 void Ice(Canvas& c, uint32_t seed)
@@ -76,6 +79,7 @@ void Ice(Canvas& c, uint32_t seed)
 		const Colour surface = Mix(base, glaze, SmoothStep(-0.2, 0.6, streak + 0.4 * cloud));
 		return Scaled(surface, 1.0 + 0.015 * Grain(seed + 2, c, u, v));
 	});
+	c.MatchMean(Rgb(178, 199, 220));
 }
 
 void Forest(Canvas& c, uint32_t seed)
@@ -97,6 +101,7 @@ void Forest(Canvas& c, uint32_t seed)
 		const Colour floor = Scaled(ground, 0.85 + 0.3 * (Grain(seed + 5, c, u, v) + 0.5));
 		return Mix(s, floor, std::max(well, 0.8 * bare));
 	});
+	c.MatchMean(Rgb(134, 141, 130));
 }
 
 void Rock(Canvas& c, uint32_t seed)
@@ -120,6 +125,7 @@ void Rock(Canvas& c, uint32_t seed)
 		// Snow caught in the hollows.
 		return Mix(rock, snow, 0.9 * SmoothStep(0.2, 0.4, Noise::Fractal(seed + 8, u, v, 4, 5)));
 	});
+	c.MatchMean(Rgb(118, 113, 104));
 }
 
 void Sand(Canvas& c, uint32_t seed)
@@ -134,6 +140,7 @@ void Sand(Canvas& c, uint32_t seed)
 		s = Scaled(s, 1.0 + 0.04 * Noise::Fractal(seed + 1, u, v, 8, 3) + 0.06 * Grain(seed + 2, c, u, v));
 		return s;
 	});
+	c.MatchMean(Rgb(184, 158, 116));
 }
 
 void Asphalt(Canvas& c, uint32_t seed)
@@ -150,6 +157,7 @@ void Asphalt(Canvas& c, uint32_t seed)
 		const double mask = SmoothStep(0.1, 0.4, Noise::Fractal(seed + 4, u, v, 3, 2));
 		return Mix(a, Scaled(tar, 0.7), mask * (1.0 - SmoothStep(0.005, 0.02, d.second - d.nearest)));
 	});
+	c.MatchMean(Rgb(72, 74, 78));
 }
 
 void Water(Canvas& c, uint32_t seed)
@@ -158,12 +166,13 @@ void Water(Canvas& c, uint32_t seed)
 	const Colour shallow = Rgb(52, 96, 124);
 	const Colour sheen = Rgb(104, 146, 172);
 	c.Paint([&](double u, double v) {
-		Colour w = Mix(deep, shallow, 0.5 + Noise::Fractal(seed, u, v, 2, 3));
+		Colour w = Mix(deep, shallow, Clamp01(0.5 + Noise::Fractal(seed, u, v, 2, 3)));
 		// Wandering crests of small waves catch the sky.
 		const double crest = 1.0 - std::fabs(Noise::FractalStretched(seed + 1, u, v, 6, 16, 3));
 		w = Mix(w, sheen, 0.6 * std::pow(crest, 6.0));
 		return Scaled(w, 1.0 + 0.03 * Grain(seed + 2, c, u, v));
 	});
+	c.MatchMean(Rgb(56, 96, 124));
 }
 
 void Detail(Canvas& c, uint32_t seed)
