@@ -56,7 +56,7 @@ Signal IceDrag()
 {
 	// Edges scraping over ice: higher, with a few ringing tones, fluttering.
 	Signal s = PeriodicNoise(LOOP, 0x1CE, [](double f) {
-		return Band(f, 1400.0, 8000.0, 2) *
+		return Band(f, 1200.0, 6500.0, 2) *
 			(0.35 + Resonance(f, 2300.0, 120.0) + 0.7 * Resonance(f, 3900.0, 180.0) + 0.5 * Resonance(f, 5600.0, 260.0));
 	});
 	Swell(s, {0.25, 0.15, 0.1}, {5, 13, 31}, 0x1CF);
@@ -126,7 +126,8 @@ Signal DeeDooDeeDoo()
 	const int notes[] = {E6, C6, E6, C6};
 	for (int i = 0; i < 4; i++) AddTone(s, Samples(0.12 * i), Note(notes[i]), 0.13, 1.0);
 	FadeEdges(s, 0.001, 0.05);
-	Normalise(s, ONE_SHOT_PEAK);
+	// Held tones sound louder than struck ones at the same peak.
+	Normalise(s, ONE_SHOT_PEAK * 0.6);
 	return s;
 }
 
@@ -174,7 +175,7 @@ Signal Rewind()
 		s[i] = std::sin(phase) + 0.3 * std::sin(2.0 * phase);
 	}
 	FadeEdges(s, 0.04, 0.07);
-	Normalise(s, ONE_SHOT_PEAK * 0.8);
+	Normalise(s, ONE_SHOT_PEAK * 0.5);
 	return s;
 }
 

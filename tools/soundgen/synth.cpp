@@ -125,7 +125,7 @@ void AddTone(Signal& out, int start, double hertz, double seconds, double gain)
 		const double t = double(i) / RATE;
 		const double phase = 2.0 * PI * hertz * t;
 		const double wave = std::sin(phase) + 0.18 * std::sin(3.0 * phase) + 0.06 * std::sin(5.0 * phase);
-		double env = Strike(t, 0.005, seconds * 1.5);
+		double env = Strike(t, 0.005, seconds * 0.6);
 		if (t > seconds - release) env *= 0.5 + 0.5 * std::cos(PI * (t - (seconds - release)) / release);
 		part[i] = gain * wave * env;
 	}
