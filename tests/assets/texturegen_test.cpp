@@ -4,6 +4,7 @@
 #include "app/binaryreader.h"
 #include "render/psdread.h"
 #include "support/tempdir.h"
+#include "terrain/surfaceshader.h"
 #include "tests/assets/generatortool.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,21 @@ TEST_F(TextureFiles, SkyDomeTopRowGradesFromTheHorizonToTheZenith)
 			EXPECT_LE(std::abs(int(Channel(*sky, x, 0, c)) - int(Channel(*sky, x - 1, 0, c))), 40) << "ring " << x;
 		}
 	}
+}
+
+TEST_F(TextureFiles, TheSurfaceShaderLoadsEveryTypeAndTheShadeTable)
+{
+	ScopedChdir inData(Output->Path());
+	ASSERT_NO_THROW(Surface::ResetSurfaceShader());
+	EXPECT_EQ(Surface::GetSurfaceTypeCount(), int(std::size(SURFACE_TYPES)));
+	Surface::LoadShadeTable("shadetable.psd");
+	uint8_t shades[256][3];
+	Surface::GetShadeTable(shades);
+	const auto table = Load("shadetable.psd");
+	for (int i = 0; i < 256; i++) {
+		for (int c = 0; c < 3; c++) EXPECT_EQ(shades[i][c], PixelChannel(table->data[i], c)) << i;
+	}
+	Surface::ClearSurfaceShader();
 }
 
 TEST_F(TextureFiles, ASecondRunWritesTheSameBytes)
