@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,10 +15,18 @@
 // build does and judge the files they write with the game's own readers.
 namespace GeneratorTool {
 
+// From VELMORA_BINARY_DIR, or beside the test executable's directory in the build tree
+// when a runner did not pass the environment on.
 inline std::string Path(const std::string& tool)
 {
-	const char* binary = std::getenv("VELMORA_BINARY_DIR");
-	return std::string(binary ? binary : ".") + "/tools/" + tool + "/velmora-" + tool;
+	std::string binary;
+	if (const char* dir = std::getenv("VELMORA_BINARY_DIR"); dir && *dir) {
+		binary = dir;
+	} else {
+		std::error_code error;
+		binary = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path().string();
+	}
+	return binary + "/tools/" + tool + "/velmora-" + tool;
 }
 
 // Runs the tool with arguments (already quoted as needed); its exit status, or -1.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -133,9 +134,12 @@ protected:
 	void SetUp() override
 	{
 		ScriptTest::SetUp();
+		// The source tree from the environment, or from where this file lies.
 		const char* source = std::getenv("VELMORA_SOURCE_DIR");
-		ASSERT_TRUE(source);
-		const std::string path = std::string(source) + "/assets/scripts/preload.lua";
+		const std::string root = source && *source
+			? std::string(source)
+			: std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+		const std::string path = root + "/assets/scripts/preload.lua";
 		ASSERT_TRUE(Script::RunFile(path.c_str())) << Console::GetLine(1);
 	}
 
