@@ -94,8 +94,9 @@ void Forest(Canvas& c, uint32_t seed)
 		s = Mix(s, litter, 0.35 * SmoothStep(0.25, 0.5, Noise::Unit(seed + 2, int(u * c.Width()), int(v * c.Height()))));
 		// A tree every 8 m or so, most with a well of bare ground around the trunk.
 		const Noise::CellDistances tree = Noise::Cellular(seed + 3, u, v, 8);
-		const double size = 0.18 + 0.17 * (tree.nearestId % 1000) / 1000.0;
-		const double well = (tree.nearestId >> 10) % 4 == 0 ? 0.0 : 1.0 - SmoothStep(size * 0.5, size, tree.nearest);
+		const double size = 0.1 + 0.22 * (tree.nearestId % 1000) / 1000.0;
+		const double ragged = tree.nearest + 0.06 * Noise::Fractal(seed + 6, u, v, 32, 2);
+		const double well = (tree.nearestId >> 10) % 2 ? 0.0 : 0.85 * (1.0 - SmoothStep(size * 0.3, size * 1.1, ragged));
 		// Broader bare patches where the canopy is thick.
 		const double bare = SmoothStep(0.1, 0.35, Noise::Fractal(seed + 4, u, v, 4, 4));
 		const Colour floor = Scaled(ground, 0.85 + 0.3 * (Grain(seed + 5, c, u, v) + 0.5));
