@@ -29,7 +29,7 @@ int Fail(const std::string& message)
 int CheckList(const std::vector<std::string>& names)
 {
 	std::set<std::string> given(names.begin(), names.end()), known;
-	for (const Sounds::Spec& s : Sounds::All()) known.insert(s.name);
+	for (const Sounds::Recipe& s : Sounds::All()) known.insert(s.name);
 	int wrong = 0;
 	for (const std::string& name : known) {
 		if (!given.count(name)) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
 		if (arg == "--out" && i + 1 < argc) {
 			outDir = argv[++i];
 		} else if (arg == "--list") {
-			for (const Sounds::Spec& s : Sounds::All()) std::printf("%s\n", s.name);
+			for (const Sounds::Recipe& s : Sounds::All()) std::printf("%s\n", s.name);
 			return 0;
 		} else if (arg == "--check-list") {
 			checkList = true;
@@ -70,21 +70,21 @@ int main(int argc, char** argv)
 	}
 	if (checkList) return CheckList(names);
 
-	std::vector<const Sounds::Spec*> wanted;
+	std::vector<const Sounds::Recipe*> wanted;
 	if (names.empty()) {
-		for (const Sounds::Spec& s : Sounds::All()) wanted.push_back(&s);
+		for (const Sounds::Recipe& s : Sounds::All()) wanted.push_back(&s);
 	}
 	for (const std::string& name : names) {
-		const Sounds::Spec* spec = Sounds::Find(name);
-		if (!spec) return Fail("no sound named " + name + " (--list shows them)");
-		wanted.push_back(spec);
+		const Sounds::Recipe* recipe = Sounds::Find(name);
+		if (!recipe) return Fail("no sound named " + name + " (--list shows them)");
+		wanted.push_back(recipe);
 	}
 	try {
 		std::error_code ignored;
 		std::filesystem::create_directories(outDir, ignored);
-		for (const Sounds::Spec* spec : wanted) {
-			const std::vector<int16_t> pcm = Synth::ToPcm16(spec->make());
-			WriteFileAtomically(outDir + "/" + spec->name, Wav::Encode(pcm, 1, Synth::RATE));
+		for (const Sounds::Recipe* recipe : wanted) {
+			const std::vector<int16_t> pcm = Synth::ToPcm16(recipe->make());
+			WriteFileAtomically(outDir + "/" + recipe->name, Wav::Encode(pcm, 1, Synth::RATE));
 		}
 	} catch (const Error& e) {
 		return Fail(e.GetMessage());

@@ -179,7 +179,7 @@ Signal Rewind()
 	return s;
 }
 
-const std::vector<Spec> TABLE = {
+const std::vector<Recipe> TABLE = {
 	{"snowdrag.wav", true, SnowDrag},
 	{"icedrag.wav", true, IceDrag},
 	{"airdrag.wav", true, AirDrag},
@@ -197,14 +197,14 @@ const std::vector<Spec> TABLE = {
 
 } // namespace
 
-const std::vector<Spec>& All()
+const std::vector<Recipe>& All()
 {
 	return TABLE;
 }
 
-const Spec* Find(const std::string& name)
+const Recipe* Find(const std::string& name)
 {
-	for (const Spec& s : TABLE) {
+	for (const Recipe& s : TABLE) {
 		if (name == s.name) return &s;
 	}
 	return nullptr;

@@ -8,13 +8,13 @@
 // Every sound effect velmora-soundgen makes.
 namespace Sounds {
 
-struct Spec {
+struct Recipe {
 	const char* name;
 	bool loop; // played looping: the end runs straight into the start
 	Synth::Signal (*make)();
 };
 
-const std::vector<Spec>& All();
-const Spec* Find(const std::string& name);
+const std::vector<Recipe>& All();
+const Recipe* Find(const std::string& name);
 
 } // namespace Sounds

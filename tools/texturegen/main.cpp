@@ -31,7 +31,7 @@ int Fail(const std::string& message)
 int CheckList(const std::vector<std::string>& names)
 {
 	std::set<std::string> given(names.begin(), names.end()), known;
-	for (const Textures::Spec& s : Textures::All()) known.insert(s.name);
+	for (const Textures::Recipe& s : Textures::All()) known.insert(s.name);
 	int missing = 0;
 	for (const std::string& name : known) {
 		if (!given.count(name)) {
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
 			outGiven = outGiven || arg == "--out";
 			(arg == "--out" ? outDir : sheetPath) = argv[++i];
 		} else if (arg == "--list") {
-			for (const Textures::Spec& s : Textures::All()) std::printf("%s\n", s.name);
+			for (const Textures::Recipe& s : Textures::All()) std::printf("%s\n", s.name);
 			return 0;
 		} else if (arg == "--check-list") {
 			checkList = true;
@@ -73,26 +73,26 @@ int main(int argc, char** argv)
 	}
 	if (checkList) return CheckList(names);
 
-	std::vector<const Textures::Spec*> wanted;
+	std::vector<const Textures::Recipe*> wanted;
 	if (names.empty() && (sheetPath.empty() || outGiven)) {
-		for (const Textures::Spec& s : Textures::All()) wanted.push_back(&s);
+		for (const Textures::Recipe& s : Textures::All()) wanted.push_back(&s);
 	}
 	for (const std::string& name : names) {
-		const Textures::Spec* spec = Textures::Find(name);
-		if (!spec) return Fail("no texture named " + name + " (--list shows them)");
-		wanted.push_back(spec);
+		const Textures::Recipe* recipe = Textures::Find(name);
+		if (!recipe) return Fail("no texture named " + name + " (--list shows them)");
+		wanted.push_back(recipe);
 	}
 	try {
 		std::error_code ignored;
 		if (!wanted.empty()) std::filesystem::create_directories(outDir, ignored);
-		for (const Textures::Spec* spec : wanted) {
-			const auto image = Textures::Make(*spec);
-			WriteFileAtomically(outDir + "/" + spec->name, Textures::Encode(*spec, *image));
+		for (const Textures::Recipe* recipe : wanted) {
+			const auto image = Textures::Make(*recipe);
+			WriteFileAtomically(outDir + "/" + recipe->name, Textures::Encode(*recipe, *image));
 		}
 		if (!sheetPath.empty()) {
 			std::vector<std::unique_ptr<bitmap32>> images;
 			std::vector<Sheet::Entry> entries;
-			for (const Textures::Spec& s : Textures::All()) {
+			for (const Textures::Recipe& s : Textures::All()) {
 				images.push_back(Textures::Make(s));
 				entries.push_back({&s, images.back().get()});
 				std::printf("cell %zu: %s\n", entries.size() - 1, s.name);

@@ -47,7 +47,7 @@ void DrawCell(bitmap32& sheet, int left, int top, const Entry& e)
 {
 	const bitmap32& img = *e.image;
 	auto put = [&](int x, int y, uint32_t p) { sheet.data[size_t(top + y) * sheet.width + left + x] = p; };
-	switch (e.spec->sheet) {
+	switch (e.recipe->sheet) {
 	case Textures::SheetStyle::TILED: {
 		// Two copies each way at half size: a seam would run through the middle.
 		const int half = CELL / 2;
@@ -67,7 +67,7 @@ void DrawCell(bitmap32& sheet, int left, int top, const Entry& e)
 		for (int y = 0; y < CELL; y++) {
 			for (int x = 0; x < CELL; x++) {
 				const int sx = x / scale, sy = y / scale;
-				uint32_t under = e.spec->sheet == Textures::SheetStyle::SPRITE ? NIGHT : Checker(x, y, scale);
+				uint32_t under = e.recipe->sheet == Textures::SheetStyle::SPRITE ? NIGHT : Checker(x, y, scale);
 				if (sx >= img.width || sy >= img.height) {
 					put(x, y, BACKGROUND);
 					continue;

@@ -11,7 +11,7 @@
 namespace Sheet {
 
 struct Entry {
-	const Textures::Spec* spec;
+	const Textures::Recipe* recipe;
 	const bitmap32* image;
 };
 

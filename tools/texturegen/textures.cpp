@@ -31,7 +31,7 @@ constexpr float PARTICLE_METRES = 0.15f;
 
 using S = SheetStyle;
 
-const std::vector<Spec> TABLE = {
+const std::vector<Recipe> TABLE = {
 	{"forest0.psd", SURFACE, SURFACE, false, 0, S::TILED, Paint::Forest, 0x0F0},
 	{"forest1.psd", SURFACE, SURFACE, false, 0, S::TILED, Paint::Forest, 0x0F1},
 	{"ice0.psd", SURFACE, SURFACE, false, 0, S::TILED, Paint::Ice, 0x1CE0},
@@ -66,30 +66,30 @@ const std::vector<Spec> TABLE = {
 
 } // namespace
 
-const std::vector<Spec>& All()
+const std::vector<Recipe>& All()
 {
 	return TABLE;
 }
 
-const Spec* Find(const std::string& name)
+const Recipe* Find(const std::string& name)
 {
-	for (const Spec& s : TABLE) {
+	for (const Recipe& s : TABLE) {
 		if (name == s.name) return &s;
 	}
 	return nullptr;
 }
 
-std::unique_ptr<bitmap32> Make(const Spec& spec)
+std::unique_ptr<bitmap32> Make(const Recipe& recipe)
 {
-	Canvas canvas(spec.width, spec.height);
-	spec.paint(canvas, spec.seed);
+	Canvas canvas(recipe.width, recipe.height);
+	recipe.paint(canvas, recipe.seed);
 	return canvas.ToBitmap();
 }
 
-std::vector<uint8_t> Encode(const Spec& spec, const bitmap32& image)
+std::vector<uint8_t> Encode(const Recipe& recipe, const bitmap32& image)
 {
-	std::vector<uint8_t> psd = PSDRead::Encode(image, spec.alpha);
-	if (spec.printedCentimetres > 0) psd = WithResolution(psd, image.width, spec.printedCentimetres);
+	std::vector<uint8_t> psd = PSDRead::Encode(image, recipe.alpha);
+	if (recipe.printedCentimetres > 0) psd = WithResolution(psd, image.width, recipe.printedCentimetres);
 	return psd;
 }
 

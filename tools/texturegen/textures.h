@@ -20,7 +20,7 @@ enum class SheetStyle {
 	TABLE,  // a table of colours, enlarged
 };
 
-struct Spec {
+struct Recipe {
 	const char* name;
 	int width, height;
 	bool alpha;                // written with a fourth channel
@@ -30,14 +30,14 @@ struct Spec {
 	uint32_t seed;
 };
 
-const std::vector<Spec>& All();
+const std::vector<Recipe>& All();
 // Null when there is no image of that name.
-const Spec* Find(const std::string& name);
+const Recipe* Find(const std::string& name);
 
-std::unique_ptr<bitmap32> Make(const Spec& spec);
-// The image file: raw Photoshop data, with the resolution resource when the spec has
+std::unique_ptr<bitmap32> Make(const Recipe& recipe);
+// The image file: raw Photoshop data, with the resolution resource when the recipe has
 // a printed size.
-std::vector<uint8_t> Encode(const Spec& spec, const bitmap32& image);
+std::vector<uint8_t> Encode(const Recipe& recipe, const bitmap32& image);
 
 // A Photoshop file of the game's subset with a resolution resource (resource 1005) put
 // in its empty image-resource section, giving the printed width in centimetres
