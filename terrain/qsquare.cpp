@@ -6,8 +6,10 @@
 #include "terrain/terrainmeshinternal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace TerrainMesh {
 
@@ -38,6 +40,19 @@ static void SetOwnHeightBounds(qsquare* s, const quadcornerdata& cd)
 	}
 	s->MinHeight = MinHeightOf(lowest);
 	s->MaxHeight = MaxHeightOf(highest);
+}
+
+// Below this distance ADToIndex gives at most index: a little under the rounding
+// boundary between index and index + 1, so the shortcut never changes a result.
+static float LowestDistanceAbove(uint8_t index)
+{
+	static const auto table = [] {
+		std::array<float, 256> t{};
+		for (int i = 0; i < 255; i++) t[i] = std::exp((float(i) + 0.5f) / 23.734657f) * 0.9999f - 1;
+		t[255] = std::numeric_limits<float>::infinity();
+		return t;
+	}();
+	return table[index];
 }
 
 // Error of quadrant i's bilinear centre against the midpoint of its diagonal.
@@ -169,9 +184,10 @@ void qsquare::ComputeActivationDistance(const quadcornerdata& cd, int centerErro
 		for (const quadcornerdata* p = &q; p->Parent; p = p->Parent) {
 			const float pHalf = float(1 << p->Level);
 			const float dx = float(p->OriginX) + pHalf - mx, dz = float(p->OriginZ) + pHalf - mz;
-			const uint8_t index = ADToIndex(std::sqrt(dx * dx + dz * dz) + error);
+			const float distance = std::sqrt(dx * dx + dz * dz) + error;
 			uint8_t& entry = p->Parent->Square->ChildActivation[p->ChildIndex];
-			entry = std::max(entry, index);
+			// Most steps cannot raise the entry; the table spares them the logarithm.
+			if (distance >= LowestDistanceAbove(entry)) entry = std::max(entry, ADToIndex(distance));
 		}
 	}
 }

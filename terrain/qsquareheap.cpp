@@ -2,35 +2,50 @@
 
 #include "app/error.h"
 
-#include <new>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
 
 namespace TerrainMesh {
-
-// One allocation per block; the guard words catch writes that run off either end.
-struct qsquare::HeapBlockData {
-	uint32_t FirstGuard;
-	qsquare Record[SQUARES_PER_BLOCK];
-	uint32_t SecondGuard;
-};
 
 static_assert(sizeof(qsquare) == 36, "a node record must stay small");
 static_assert(sizeof(qsquare::HeapBlockData) <= QHBSIZE, "a heap block exceeds its nominal size");
 
+qsquare::HeapBlockData* qsquare::HeapArena = nullptr;
 qsquare::HeapBlockData* qsquare::HeapBlock[MQHBLOCKS] = {};
 int qsquare::HeapBlockCount = 0;
 NodeIndex qsquare::FreeList = 0;
 int qsquare::SquareCount = 0;
 
-// Handle = block * SQUARES_PER_BLOCK + record + 1, so 0 stays "no node".
+static_assert(alignof(qsquare) == 4 && sizeof(qsquare) % 4 == 0 && sizeof(qsquare::HeapBlockData) % 4 == 0,
+	"handles count 32-bit words");
+static_assert(sizeof(qsquare::HeapBlockData) * MQHBLOCKS / 4 < UINT32_MAX, "handles must fit 32 bits");
+
 static NodeIndex HandleOf(int block, int record)
 {
-	return static_cast<NodeIndex>(block) * SQUARES_PER_BLOCK + static_cast<NodeIndex>(record) + 1;
+	const size_t offset = sizeof(qsquare::HeapBlockData) * size_t(block) + offsetof(qsquare::HeapBlockData, Record) +
+		sizeof(qsquare) * size_t(record);
+	return static_cast<NodeIndex>(offset / 4);
 }
 
 static bool AddBlock()
 {
 	if (qsquare::HeapBlockCount >= MQHBLOCKS) return false;
-	auto* block = new qsquare::HeapBlockData;
+	if (!qsquare::HeapArena) {
+		// Address space for every block at once; the system commits a block's pages
+		// only when they are first written.
+		constexpr size_t HUGE_PAGE = 2 << 20;
+		constexpr size_t bytes = (sizeof(qsquare::HeapBlockData) * MQHBLOCKS + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+		void* arena = std::aligned_alloc(HUGE_PAGE, bytes);
+		if (!arena) throw Error("TerrainMesh::qsquare::new() -- out of memory.");
+#ifdef MADV_HUGEPAGE
+		// Height queries jump around the whole tree; large pages spare them most TLB misses.
+		madvise(arena, bytes, MADV_HUGEPAGE);
+#endif
+		qsquare::HeapArena = static_cast<qsquare::HeapBlockData*>(arena);
+	}
+	qsquare::HeapBlockData* block = &qsquare::HeapArena[qsquare::HeapBlockCount];
 	block->FirstGuard = HEAP_GUARD;
 	block->SecondGuard = HEAP_GUARD;
 	const int index = qsquare::HeapBlockCount++;
@@ -67,18 +82,11 @@ void qsquare::Free(NodeIndex index)
 	SquareCount--;
 }
 
-qsquare* qsquare::At(NodeIndex index)
-{
-	const NodeIndex i = index - 1;
-	return &HeapBlock[i / SQUARES_PER_BLOCK]->Record[i % SQUARES_PER_BLOCK];
-}
-
 void qsquare::FreeAll()
 {
-	for (int i = 0; i < HeapBlockCount; i++) {
-		delete HeapBlock[i];
-		HeapBlock[i] = nullptr;
-	}
+	for (int i = 0; i < HeapBlockCount; i++) HeapBlock[i] = nullptr;
+	std::free(HeapArena);
+	HeapArena = nullptr;
 	HeapBlockCount = 0;
 	FreeList = 0;
 	SquareCount = 0;

@@ -40,8 +40,9 @@ constexpr int REF_SOUTH_SHIFT = 3;
 constexpr uint8_t REF_CULLED = 0x40;     // failed the frustum test in the last main pass
 constexpr uint8_t REF_STATIC = 0x80;     // read from the data file; never freed
 
-// A node's heap handle: 0 is no node. 32-bit handles instead of pointers keep a
-// node at 36 bytes on 64-bit machines.
+// A node's heap handle: its offset in 32-bit words from the start of the heap, so
+// that it turns into an address with one add; 0 (a guard word) is no node. 32-bit
+// handles instead of pointers keep a node at 36 bytes on 64-bit machines.
 using NodeIndex = uint32_t;
 
 struct qsquare;
@@ -67,8 +68,10 @@ struct qsquare {
 	uint8_t MinHeight;           // in 256ths (16 m), rounded down
 	uint8_t MaxHeight;           // in 256ths, rounded up
 
-	// The heap.
+	// The heap. Its blocks are carved in order from one reservation, HeapArena, so a
+	// handle becomes an address without loading a block pointer.
 	struct HeapBlockData;
+	static HeapBlockData* HeapArena;
 	static HeapBlockData* HeapBlock[MQHBLOCKS];
 	static int HeapBlockCount;
 	static NodeIndex FreeList;
@@ -103,6 +106,18 @@ struct qsquare {
 	float GetHeight(const quadcornerdata& cd, int ix, int iz, float x, float z) const;
 	float CheckForRayHit(const quadcornerdata& cd, const vec3& origin, const vec3& dir) const;
 };
+
+// One block: a guard word, the records, a guard word.
+struct qsquare::HeapBlockData {
+	uint32_t FirstGuard;
+	qsquare Record[SQUARES_PER_BLOCK];
+	uint32_t SecondGuard;
+};
+
+inline qsquare* qsquare::At(NodeIndex index)
+{
+	return reinterpret_cast<qsquare*>(reinterpret_cast<char*>(HeapArena) + size_t(index) * 4);
+}
 
 extern qsquare* Root;
 extern quadcornerdata RootCornerData;

@@ -14,16 +14,15 @@ uint8_t MinHeightOf(int height);
 uint8_t MaxHeightOf(int height);
 
 // Corners NE, NW, SW, SE of quadrant `quadrant` of a node with the given heights
-// (centre, east, north, west, south) and corners.
+// (centre, east, north, west, south) and corners. Table-driven: the height queries
+// pick quadrants unpredictably, and a switch would mispredict at every level.
 inline void QuadrantCorners(const uint16_t height[5], const uint16_t corner[4], int quadrant, uint16_t out[4])
 {
-	const uint16_t c = height[0], e = height[1], n = height[2], w = height[3], s = height[4];
-	switch (quadrant) {
-	case 0: out[0] = corner[0]; out[1] = n; out[2] = c; out[3] = e; break;
-	case 1: out[0] = n; out[1] = corner[1]; out[2] = w; out[3] = c; break;
-	case 2: out[0] = c; out[1] = w; out[2] = corner[2]; out[3] = s; break;
-	default: out[0] = e; out[1] = c; out[2] = s; out[3] = corner[3]; break;
-	}
+	// Sources 0-3: the node's corners NE, NW, SW, SE; 4-8: centre, E, N, W, S.
+	static constexpr uint8_t SOURCE[4][4] = {{0, 6, 4, 5}, {6, 1, 7, 4}, {4, 7, 2, 8}, {5, 4, 8, 3}};
+	const uint16_t all[9] = {corner[0], corner[1], corner[2], corner[3], height[0], height[1], height[2], height[3],
+		height[4]};
+	for (int j = 0; j < 4; j++) out[j] = all[SOURCE[quadrant][j]];
 }
 
 // West and north edge offsets of a quadrant within its node, in half sizes.

@@ -17,13 +17,6 @@ int CellOf(float coordinate)
 	return static_cast<int>(std::nearbyint(clamped));
 }
 
-float Bilinear(const uint16_t corner[4], float u, float v)
-{
-	const float north = float(corner[NW]) * (1 - u) + float(corner[NE]) * u;
-	const float south = float(corner[SW]) * (1 - u) + float(corner[SE]) * u;
-	return (north * (1 - v) + south * v) * HEIGHT_TO_METERS_FACTOR;
-}
-
 } // namespace
 
 float qsquare::GetHeight(const quadcornerdata& cd, int ix, int iz, float x, float z) const
@@ -32,24 +25,35 @@ float qsquare::GetHeight(const quadcornerdata& cd, int ix, int iz, float x, floa
 	// are entered, so the answer is the same for every viewer.
 	const qsquare* s = this;
 	int level = cd.Level, originX = cd.OriginX, originZ = cd.OriginZ;
-	uint16_t corner[4] = {cd.Corner[0], cd.Corner[1], cd.Corner[2], cd.Corner[3]};
+	int ne = cd.Corner[NE], nw = cd.Corner[NW], sw = cd.Corner[SW], se = cd.Corner[SE];
 	for (;;) {
 		const int half = 1 << level;
 		const bool east = ix >= originX + half;
 		const bool south = iz >= originZ + half;
-		const int quadrant = south ? (east ? SE : SW) : (east ? NE : NW);
-		uint16_t quadrantCorner[4];
-		QuadrantCorners(s->Height, corner, quadrant, quadrantCorner);
-		if (east) originX += half;
-		if (south) originZ += half;
-		const qsquare* child = s->GetChild(quadrant);
+		// The quadrant's corners are a 2 x 2 window of the node's 3 x 3 vertices,
+		// picked with selects: the choice is unpredictable for scattered queries.
+		const int c = s->Height[0], e = s->Height[1 + EAST], n = s->Height[1 + NORTH];
+		const int w = s->Height[1 + WEST], so = s->Height[1 + SOUTH];
+		const int qnw = south ? (east ? c : w) : (east ? n : nw);
+		const int qne = south ? (east ? e : c) : (east ? ne : n);
+		const int qsw = south ? (east ? so : sw) : (east ? c : w);
+		const int qse = south ? (east ? se : so) : (east ? e : c);
+		originX += east ? half : 0;
+		originZ += south ? half : 0;
+		// NE 0, NW 1, SW 2, SE 3.
+		const int quadrant = 2 * south + (east ^ south ^ 1);
+		const NodeIndex childIndex = s->Child[quadrant];
+		const qsquare* child = childIndex ? At(childIndex) : nullptr;
 		if (!child || !child->IsStatic()) {
 			const float size = float(half);
-			return Bilinear(quadrantCorner, (x - float(originX)) / size, (z - float(originZ)) / size);
+			const float u = (x - float(originX)) / size, v = (z - float(originZ)) / size;
+			const float north = float(qnw) * (1 - u) + float(qne) * u;
+			const float southRow = float(qsw) * (1 - u) + float(qse) * u;
+			return (north * (1 - v) + southRow * v) * HEIGHT_TO_METERS_FACTOR;
 		}
 		s = child;
 		level--;
-		std::copy(quadrantCorner, quadrantCorner + 4, corner);
+		ne = qne, nw = qnw, sw = qsw, se = qse;
 	}
 }
 

@@ -78,9 +78,8 @@ TEST_F(TerrainMeshTest, HeapHandsOutLowestRecordFirstAndReusesFreedOnes)
 {
 	const TerrainMesh::NodeIndex a = qsquare::Allocate();
 	const TerrainMesh::NodeIndex b = qsquare::Allocate();
-	EXPECT_EQ(a, 1u);
-	EXPECT_EQ(b, 2u);
-	EXPECT_EQ(qsquare::At(b) - qsquare::At(a), 1);
+	EXPECT_EQ(qsquare::At(a), &qsquare::HeapBlock[0]->Record[0]);
+	EXPECT_EQ(qsquare::At(b), &qsquare::HeapBlock[0]->Record[1]);
 	EXPECT_EQ(TerrainMesh::GetNodesTotalCount(), 2);
 	qsquare::Free(a);
 	EXPECT_EQ(TerrainMesh::GetNodesTotalCount(), 1);
@@ -97,7 +96,7 @@ TEST_F(TerrainMeshTest, FullHeapThrowsOrReportsAndRecoversAfterAFree)
 	TerrainMesh::NodeIndex last = 0;
 	for (int i = 0; i < TerrainMesh::MAX_SQUARES; i++) last = qsquare::Allocate();
 	EXPECT_EQ(qsquare::HeapBlockCount, TerrainMesh::MQHBLOCKS);
-	EXPECT_EQ(last, static_cast<TerrainMesh::NodeIndex>(TerrainMesh::MAX_SQUARES));
+	EXPECT_EQ(qsquare::At(last), &qsquare::HeapBlock[TerrainMesh::MQHBLOCKS - 1]->Record[TerrainMesh::SQUARES_PER_BLOCK - 1]);
 	try {
 		qsquare::Allocate();
 		ADD_FAILURE() << "allocated past the capacity";

@@ -1,0 +1,8 @@
+#include "checkers.h"
+
+#include "terrain/heightfieldfile.h"
+
+std::string SummarizeHeightfield(const std::string& path)
+{
+	return Heightfield::DescribeSectionFile(path);
+}
