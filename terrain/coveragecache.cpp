@@ -4,6 +4,7 @@
 #include "app/error.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -213,6 +214,26 @@ CacheCheck CheckCoverageCache(const std::string& cachePath, const std::string& d
 void WriteCoverageCache(const std::string& path, const CoverageCache& cache)
 {
 	WriteFileAtomically(path, EncodeCoverageCache(cache));
+}
+
+std::string DescribeCoverageCacheFile(const std::string& path)
+{
+	BinaryReader reader = BinaryReader::FromFile(path);
+	const CoverageCache cache = DecodeCoverageCache(reader);
+	const LightingSettings& l = cache.Source.Lighting;
+	char line[200];
+	std::snprintf(line, sizeof line,
+		"coverage cache version %d, %zu %s, terrain %016llx, %s, diffuse %g, shadows %s (%g), sun (%g, %g, %g)",
+		COVERAGE_CACHE_VERSION, cache.Grids.size(), cache.Grids.size() == 1 ? "grid" : "grids",
+		(unsigned long long)cache.Source.TerrainHash, l.NoLighting ? "unlit" : "lit", l.DiffuseFactor,
+		l.TerrainShadow ? "on" : "off", l.ShadowFactor, l.Sun.x, l.Sun.y, l.Sun.z);
+	std::string text = line;
+	for (size_t i = 0; i < cache.Grids.size(); i++) {
+		std::snprintf(line, sizeof line, "%s %d x %d samples", i ? ";" : ":", cache.Grids[i].Types.Columns(),
+			cache.Grids[i].Types.Rows());
+		text += line;
+	}
+	return text;
 }
 
 } // namespace TerrainModel

@@ -80,4 +80,7 @@ CacheCheck CheckCoverageCache(const std::string& cachePath, const std::string& d
 // Through a temporary file and a rename; throws Error when it cannot be written.
 void WriteCoverageCache(const std::string& path, const CoverageCache& cache);
 
+// One line about a cache file for velmora-check; throws Error when it is damaged.
+std::string DescribeCoverageCacheFile(const std::string& path);
+
 } // namespace TerrainModel

@@ -4,6 +4,7 @@
 #include "app/error.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace TerrainModel {
 
@@ -98,6 +99,24 @@ void WriteGridSection(BinaryWriter& writer, const std::vector<GridCells>& grids)
 		WriteHeader(writer, grid.Header);
 		writer.Write(grid.Cells.data(), grid.Cells.size());
 	}
+}
+
+std::string DescribeGridSectionFile(const std::string& path)
+{
+	BinaryReader reader = BinaryReader::FromFile(path);
+	const std::vector<GridCells> grids = ReadGridSection(reader);
+	if (!reader.AtEnd()) reader.Fail("bytes after the grid section");
+	std::string text = "terrain grids, " + std::to_string(grids.size()) + (grids.size() == 1 ? " grid" : " grids");
+	for (size_t i = 0; i < grids.size(); i++) {
+		const GridHeader& h = grids[i].Header;
+		unsigned used = 0;
+		for (uint8_t cell : grids[i].Cells) used |= 1u << (cell & 15);
+		char line[160];
+		std::snprintf(line, sizeof line, "%s %d x %d cells of %d m at (%d, %d) m, %d types", i ? ";" : ":", h.Width,
+			h.Height, 1 << h.Shift, h.OriginX << h.Shift, h.OriginZ << h.Shift, __builtin_popcount(used));
+		text += line;
+	}
+	return text;
 }
 
 } // namespace TerrainModel

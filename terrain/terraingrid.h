@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class BinaryReader;
@@ -58,5 +59,9 @@ struct GridCells {
 std::vector<GridCells> ReadGridSection(BinaryReader& reader);
 // Throws Error for a grid that could not be read back (bad header or cell count).
 void WriteGridSection(BinaryWriter& writer, const std::vector<GridCells>& grids);
+
+// A ".vgd" file holding just the section: one line about its grids for
+// velmora-check. Throws Error for a damaged file or bytes after the section.
+std::string DescribeGridSectionFile(const std::string& path);
 
 } // namespace TerrainModel

@@ -84,6 +84,18 @@ TEST(CoverageCacheFormat, EveryPrefixAndEveryChangedByteIsRefused)
 	EXPECT_NE(DecodeError(longer), "");
 }
 
+TEST(CoverageCacheFormat, CheckerDescribesACacheFile)
+{
+	TempDir dir;
+	const std::vector<uint8_t> bytes = EncodeCoverageCache(SmallCache());
+	const std::string path = dir.Write("peak.dat", Text(bytes));
+	EXPECT_EQ(DescribeCoverageCacheFile(path),
+		"coverage cache version 1, 2 grids, terrain 0123456789abcdef, lit, diffuse 1.2, shadows on (0.5), "
+		"sun (0.6, -0.8, 0): 10 x 2 samples; 3 x 1 samples");
+	const std::string cut = dir.Write("cut.dat", Text(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)));
+	EXPECT_THROW(DescribeCoverageCacheFile(cut), Error);
+}
+
 TEST(CoverageCacheFormat, SourcesDifferInAnySetting)
 {
 	const CacheSource base = SmallCache().Source;

@@ -3,6 +3,7 @@
 #include "terrain/terraingrid.h"
 #include "terrain/terraingridlayout.h"
 #include "terrain/terraingridtypemap.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,18 @@ TEST(TerrainGridTypeMap, PartsFromOutsideAreCheckedRunByRun)
 			EXPECT_EQ(message, "") << c.name;
 		}
 	}
+}
+
+TEST(TerrainGridSection, CheckerDescribesAStandaloneSectionFileAndRefusesExtraBytes)
+{
+	TempDir dir;
+	BinaryWriter w;
+	WriteGridSection(w, SmallGrids());
+	const std::string good = dir.Write("good.vgd", std::string(w.Data().begin(), w.Data().end()));
+	EXPECT_EQ(DescribeGridSectionFile(good),
+		"terrain grids, 2 grids: 8 x 6 cells of 64 m at (128, 192) m, 2 types; 5 x 4 cells of 4 m at (1200, 1600) m, 2 types");
+	w.U8(0);
+	const std::string longer = dir.Write("longer.vgd", std::string(w.Data().begin(), w.Data().end()));
+	EXPECT_THROW(DescribeGridSectionFile(longer), Error);
+	EXPECT_THROW(DescribeGridSectionFile(dir / "missing.vgd"), Error);
 }

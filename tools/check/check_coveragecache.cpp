@@ -1,0 +1,8 @@
+#include "checkers.h"
+
+#include "terrain/coveragecache.h"
+
+std::string SummarizeCoverageCache(const std::string& path)
+{
+	return TerrainModel::DescribeCoverageCacheFile(path);
+}
