@@ -68,7 +68,10 @@ protected:
 		Output = nullptr;
 	}
 
-	void SetUp() override { ASSERT_EQ(Status, 0) << "velmora-soundgen failed or is not built: " << GeneratorTool::Path("soundgen"); }
+	void SetUp() override
+	{
+		ASSERT_EQ(Status, 0) << "velmora-soundgen failed or is not built: " << GeneratorTool::Path("soundgen");
+	}
 
 	static Sound Load(const char* name)
 	{

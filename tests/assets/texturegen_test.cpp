@@ -120,7 +120,10 @@ protected:
 		Output = nullptr;
 	}
 
-	void SetUp() override { ASSERT_EQ(Status, 0) << "velmora-texturegen failed or is not built: " << GeneratorTool::Path("texturegen"); }
+	void SetUp() override
+	{
+		ASSERT_EQ(Status, 0) << "velmora-texturegen failed or is not built: " << GeneratorTool::Path("texturegen");
+	}
 
 	static std::unique_ptr<bitmap32> Load(const std::string& name, PSDRead::ImageInfo* info = nullptr)
 	{

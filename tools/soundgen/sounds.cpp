@@ -46,7 +46,9 @@ double Resonance(double f, double centre, double width)
 Signal SnowDrag()
 {
 	// The hiss of the board through snow, a little crunchy.
-	Signal s = PeriodicNoise(LOOP, 0x5D1, [](double f) { return Band(f, 180.0, 3800.0, 2) / std::sqrt(f / 1000.0 + 0.2); });
+	Signal s = PeriodicNoise(LOOP, 0x5D1, [](double f) {
+		return Band(f, 180.0, 3800.0, 2) / std::sqrt(f / 1000.0 + 0.2);
+	});
 	Swell(s, {0.22, 0.12, 0.06}, {3, 7, 19}, 0x5D2);
 	Normalise(s, LOOP_PEAK);
 	return s;
@@ -151,7 +153,9 @@ Signal Ching()
 	const double decay[] = {0.22, 0.18, 0.14, 0.1, 0.07};
 	for (size_t i = 0; i < s.size(); i++) {
 		const double t = double(i) / RATE;
-		for (int p = 0; p < 5; p++) s[i] += std::sin(2.0 * PI * 1900.0 * ratio[p] * t) * Strike(t, 0.003, decay[p]) / (1.0 + p * 0.4);
+		for (int p = 0; p < 5; p++) {
+			s[i] += std::sin(2.0 * PI * 1900.0 * ratio[p] * t) * Strike(t, 0.003, decay[p]) / (1.0 + p * 0.4);
+		}
 	}
 	Random random(0xC41);
 	Signal shimmer(s.size());

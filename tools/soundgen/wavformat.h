@@ -120,7 +120,9 @@ inline Info Parse(BinaryReader& r)
 // The samples of a 16-bit file, channels interleaved.
 inline std::vector<int16_t> Samples16(BinaryReader& r, const Info& info)
 {
-	if (info.bitsPerSample != 16) throw Error::Format("%s: %u bits per sample, not 16", r.Name().c_str(), info.bitsPerSample);
+	if (info.bitsPerSample != 16) {
+		throw Error::Format("%s: %u bits per sample, not 16", r.Name().c_str(), info.bitsPerSample);
+	}
 	r.Seek(info.dataOffset);
 	std::vector<int16_t> samples(info.dataBytes / 2);
 	for (int16_t& s : samples) s = r.I16();
