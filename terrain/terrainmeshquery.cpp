@@ -83,7 +83,9 @@ float qsquare::CheckForRayHit(const quadcornerdata& cd, const vec3& origin, cons
 	const float radiusSquared = heightRadius * heightRadius + 2 * half * half;
 	const vec3 v = origin - centre;
 	const vec3 closest = v - dir * v.dot(dir);
-	if (closest.sqrmag() > radiusSquared) return -1;
+	// Written so that a NaN ray (a simulation gone bad) is rejected at the root
+	// instead of visiting every node.
+	if (!(closest.sqrmag() <= radiusSquared)) return -1;
 
 	for (int quadrant = 0; quadrant < 4; quadrant++) {
 		quadcornerdata q;

@@ -465,6 +465,7 @@ TEST_F(TerrainMeshTest, RayTestAgreesWithDenseMarch)
 		{"over the hills", vec3(2100, 1030, 2100), vec3(1, 0.01f, 1), 0.5f, 10000, false},
 	};
 	for (const RayCase& c : cases) ExpectRayAgreesWithMarch(c);
+	EXPECT_EQ(TerrainMesh::CheckForRayHit(vec3(NAN, 1000, 0), vec3(0, -1, 0)), -1);
 }
 
 TEST_F(TerrainMeshTest, RayTestOnLargeTwistedPatches)
