@@ -34,6 +34,11 @@ class GLText : public testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
+		// llvmpipe's shader JIT registers unwind tables from inside the unwinder's lock,
+		// which deadlocks under the sanitizer's slow unwinder (fast_unwind_on_malloc=0).
+		// softpipe draws the same pixels without a JIT. A runner's own choice wins.
+		::setenv("GALLIUM_DRIVER", "softpipe", 0);
+		::setenv("DRAW_USE_LLVM", "0", 0);
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
 		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
 		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -48,7 +53,8 @@ protected:
 	{
 		if (Context) SDL_GL_DeleteContext(Context);
 		if (Window) SDL_DestroyWindow(Window);
-		SDL_Quit();
+		// No SDL_Quit: it unloads the GL driver, and the leak checker could then no
+		// longer tell the driver's own leftovers (suppressed by library name) from ours.
 	}
 
 	GLText()
