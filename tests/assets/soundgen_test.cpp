@@ -6,6 +6,8 @@
 #include "tests/assets/generatortool.h"
 #include "tools/soundgen/wavformat.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,26 @@ TEST_F(SoundFiles, LoopsRunFromTheirEndIntoTheirStartWithoutASeam)
 		}
 		EXPECT_LE(std::fabs(smooth(0) - smooth(x.size() - span)), largestSmoothStep);
 	}
+}
+
+TEST_F(SoundFiles, TheMixerLoadsEverySoundAtTheRateTheGameOpensIt)
+{
+	ASSERT_EQ(SDL_setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+	ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16MSB, 2, 1024), 0) << Mix_GetError();
+	int rate = 0, channels = 0;
+	Uint16 format = 0;
+	ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+	const uint32_t frameBytes = uint32_t(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+	for (const Expected& e : SOUNDS) {
+		Mix_Chunk* chunk = Mix_LoadWAV((*Output / e.name).c_str());
+		EXPECT_TRUE(chunk) << e.name << ": " << Mix_GetError();
+		// At the file's own rate the mixer keeps every frame: nothing was cut off.
+		if (chunk && rate == int(RATE)) EXPECT_EQ(chunk->alen, Load(e.name).info.Frames() * frameBytes) << e.name;
+		Mix_FreeChunk(chunk);
+	}
+	Mix_CloseAudio();
+	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST_F(SoundFiles, ASecondRunWritesTheSameBytes)
