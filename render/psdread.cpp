@@ -1,10 +1,12 @@
 #include "render/psdread.h"
 
 #include "app/binaryreader.h"
+#include "app/utility.h"
 #include "render/packbits.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "pixels are addressed as bytes red, green, blue, alpha");
@@ -166,11 +168,17 @@ bitmap32* ReadImageData32(const char* path, float* widthOut, float* heightOut)
 {
 	ImageInfo info;
 	std::unique_ptr<bitmap32> image;
+	FILE* file = Utility::FileOpen(path, "rb");
+	if (!file) return nullptr;
 	try {
-		image = Load(path, &info);
+		BinaryReader reader = BinaryReader::FromStream(file, path);
+		std::fclose(file);
+		file = nullptr;
+		image = Decode(reader, &info);
 	} catch (const ResourceSignatureError&) {
 		throw;
 	} catch (const Error&) {
+		if (file) std::fclose(file);
 		return nullptr;
 	}
 	if (info.hasResolution) {

@@ -40,7 +40,8 @@ public:
 std::unique_ptr<bitmap32> Decode(BinaryReader& reader, ImageInfo* info = nullptr);
 std::unique_ptr<bitmap32> Load(const std::string& path, ImageInfo* info = nullptr);
 
-// The game's entry: a new bitmap the caller deletes, or null when the file is missing,
+// The game's entry, finding path through Utility::FileOpen (the mountain's directory
+// first): a new bitmap the caller deletes, or null when the file is missing,
 // damaged or outside the subset. When the file has a resource section, widthOut and
 // heightOut (either may be null) receive the printed size in centimetres: columns over
 // the horizontal resolution, and the largest power of two not above the rows over the

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The file side of screen captures, apart from GL so it can be tested headless.
+namespace Render {
+
+constexpr int SCREENSHOT_NAME_COUNT = 100;
+
+// The first of "screen00.psd" .. "screen99.psd" for which exists() is false; none when
+// all are taken (an old screenshot is never overwritten).
+std::optional<std::string> NextScreenshotName(const std::function<bool(const std::string&)>& exists);
+
+// A raw PPM ("P6") of RGBA pixels given bottom row first: rows written top first,
+// alpha dropped.
+std::vector<uint8_t> EncodePPM(const uint32_t* pixels, int width, int height);
+
+} // namespace Render

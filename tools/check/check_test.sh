@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The tool against the ImageMagick fixtures: each loads with a summary, and every
+# truncated copy is refused with the reader's message and a non-zero status.
+set -uo pipefail
+tool=$1
+data=$2
+images=$data/images
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+expect_line() { # file, text the summary line must hold
+	local out
+	out=$("$tool" "$1" 2>&1) || fail "$1 was refused: $out"
+	[[ $out == "$1: "*"$2"* ]] || fail "$1: unexpected summary: $out"
+}
+expect_line "$images/rgb_raw.psd" "Photoshop image 16 x 6, 3 channels, raw, 72 x 72 ppi"
+expect_line "$images/rgb_rle.psd" "Photoshop image 16 x 6, 3 channels, PackBits, 72 x 72 ppi"
+expect_line "$images/rgba_raw.psd" "Photoshop image 16 x 6, 4 channels (alpha), raw"
+expect_line "$images/rgba_rle.psd" "Photoshop image 16 x 6, 4 channels (alpha), PackBits"
+
+# All at once: one line each, status 0.
+out=$("$tool" "$images"/*.psd) || fail "several good files gave status $?"
+[[ $(grep -c . <<<"$out") == 4 ]] || fail "expected four lines: $out"
+
+for name in rgb_raw rgba_rle; do
+	size=$(stat -c %s "$images/$name.psd")
+	for cut in 0 20 40 $((size / 2)) $((size - 1)); do
+		head -c "$cut" "$images/$name.psd" > "$tmp/$name-$cut.psd"
+		out=$("$tool" "$tmp/$name-$cut.psd" 2>&1)
+		code=$?
+		[[ $code == 1 ]] || fail "$name cut at $cut: status $code"
+		[[ $out == "$tmp/$name-$cut.psd: "*"$tmp/$name-$cut.psd"* ]] || fail "$name cut at $cut: no reader message: $out"
+	done
+done
+
+# A good and a bad file: the good one still summarised, the status non-zero.
+out=$("$tool" "$images/rgb_raw.psd" "$tmp/rgb_raw-20.psd" 2>/dev/null)
+[[ $? == 1 && $out == *"16 x 6"* ]] || fail "mixed good and bad: $out"
+"$tool" "$tmp/unknown.xyz" 2>/dev/null && fail "an unknown kind was accepted"
+"$tool" 2>/dev/null; [[ $? == 2 ]] || fail "no arguments should give status 2"
+exit $status

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// velmora-check: one reader-summary function per file format. Each loads a file with
+// the game's own reader and returns a one-line summary (kind, sizes, counts), or
+// throws Error with the reader's message. To add a format, write check_<kind>.cpp with
+// its function, declare it here and add one line to CHECKERS.
+
+std::string SummarizePsd(const std::string& path);
+std::string SummarizeHeightfield(const std::string& path);
+std::string SummarizeWav(const std::string& path);
+std::string SummarizeTerrainGrids(const std::string& path);
+std::string SummarizeCoverageCache(const std::string& path);
+std::string SummarizeFont(const std::string& path);
+
+struct Checker {
+	const char* extension; // lower case, without the dot
+	std::string (*summarize)(const std::string& path);
+};
+
+inline constexpr Checker CHECKERS[] = {
+	{"psd", SummarizePsd},
+	{"vhf", SummarizeHeightfield},
+	{"wav", SummarizeWav},
+	{"vgd", SummarizeTerrainGrids},
+	{"dat", SummarizeCoverageCache},
+	{"ggf", SummarizeFont},
+};
