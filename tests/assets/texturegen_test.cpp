@@ -345,6 +345,17 @@ TEST_F(TextureFiles, SkyDomeTopRowGradesFromTheHorizonToTheZenith)
 
 TEST_F(TextureFiles, TheSurfaceShaderLoadsEveryTypeAndTheShadeTable)
 {
+	// Module state: leave it as found for the tests that run after this one.
+	uint8_t before[256][3];
+	Surface::GetShadeTable(before);
+	struct Restore {
+		uint8_t (&table)[256][3];
+		~Restore()
+		{
+			Surface::SetShadeTable(table);
+			Surface::ClearSurfaceShader();
+		}
+	} restore{before};
 	ScopedChdir inData(Output->Path());
 	ASSERT_NO_THROW(Surface::ResetSurfaceShader());
 	EXPECT_EQ(Surface::GetSurfaceTypeCount(), int(std::size(SURFACE_TYPES)));
@@ -355,7 +366,6 @@ TEST_F(TextureFiles, TheSurfaceShaderLoadsEveryTypeAndTheShadeTable)
 	for (int i = 0; i < 256; i++) {
 		for (int c = 0; c < 3; c++) EXPECT_EQ(shades[i][c], PixelChannel(table->data[i], c)) << i;
 	}
-	Surface::ClearSurfaceShader();
 }
 
 TEST_F(TextureFiles, ASecondRunWritesTheSameBytes)
