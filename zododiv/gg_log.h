@@ -6,3 +6,8 @@
 
 void GG_logStr(const char* text);
 [[gnu::format(printf, 1, 2)]] void GG_logf(const char* format, ...);
+
+// A host or tool may take the entries instead of the file (null restores the file);
+// returns the previous sink.
+typedef void (*GG_LogSink)(const char* text, void* userData);
+GG_LogSink GG_SetLogSink(GG_LogSink sink, void* userData);

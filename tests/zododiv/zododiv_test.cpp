@@ -209,6 +209,21 @@ TEST_F(ZodoDIVFonts, UnreadableFilesAreLoggedWithTheirLine)
 	EXPECT_EQ(Gui->loadFont(static_cast<GG_File*>(nullptr), &font), -3);
 }
 
+TEST_F(ZodoDIVFonts, LogEntriesGoToASinkWhenOneIsSet)
+{
+	LogSince log;
+	std::vector<std::string> entries;
+	GG_LogSink previous = GG_SetLogSink(
+		[](const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); }, &entries);
+	GG_Font* font = nullptr;
+	EXPECT_EQ(Gui->loadFont("missing.ggf", &font), -4);
+	EXPECT_NE(GG_SetLogSink(previous, nullptr), nullptr);
+	EXPECT_EQ(entries, (std::vector<std::string>{"error: Failed to open font file: missing.ggf"}));
+	EXPECT_EQ(log.text(), "");
+	EXPECT_EQ(Gui->loadFont("missing.ggf", &font), -4);
+	EXPECT_TRUE(log.contains("missing.ggf"));
+}
+
 TEST_F(ZodoDIVFonts, StreamsStayOpen)
 {
 	FILE* stream = std::fopen(Dir.path("one.ggf").c_str(), "r");
