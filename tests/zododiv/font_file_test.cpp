@@ -1,6 +1,5 @@
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
-#include "zododiv/gg_psdwrite.h"
 #include "zododiv/zododiv.h"
 #include "zododiv/zododiv_impl.h"
 
@@ -18,17 +17,6 @@ namespace {
 
 const std::string HEADER = "ZODODIVFONT 1.0\n";
 const std::string PREFIX = "GG_Font_impl::read() -- ";
-
-// A 2 x 2 atlas; its contents do not matter to the format.
-std::string AtlasBytes()
-{
-	GG_PSDRead::bitmap32 image;
-	image.width = 2;
-	image.height = 2;
-	image.pixels = {0xFFFFFFFF, 0x00FFFFFF, 0x80FFFFFF, 0xFFFFFFFF};
-	std::vector<uint8_t> bytes = GG_PSDWrite::EncodeImageData32(image);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 // Reads font text with the current path in a scratch directory holding "atlas.psd".
 class FontFile : public testing::Test {

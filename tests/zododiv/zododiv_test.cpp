@@ -1,5 +1,4 @@
 #include "zododiv/gg_file.h"
-#include "zododiv/gg_psdwrite.h"
 #include "zododiv/zododiv.h"
 #include "zododiv/zododiv_impl.h"
 
@@ -14,16 +13,6 @@
 using namespace zododiv_test;
 
 namespace {
-
-std::string AtlasBytes()
-{
-	GG_PSDRead::bitmap32 image;
-	image.width = 1;
-	image.height = 1;
-	image.pixels = {0xFFFFFFFF};
-	std::vector<uint8_t> bytes = GG_PSDWrite::EncodeImageData32(image);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 std::string FontNaming(const std::string& bitmap)
 {

@@ -6,6 +6,7 @@
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
 #include "zododiv/gg_log.h"
+#include "zododiv/gg_psdwrite.h"
 #include "zododiv/gg_renderer.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,17 @@ public:
 private:
 	uintmax_t Start;
 };
+
+// A small white atlas image as file bytes; its contents do not matter to fonts.
+inline std::string AtlasBytes(int size = 2)
+{
+	GG_PSDRead::bitmap32 image;
+	image.width = size;
+	image.height = size;
+	image.pixels.assign(static_cast<size_t>(size) * size, 0xFFFFFFFF);
+	const std::vector<uint8_t> bytes = GG_PSDWrite::EncodeImageData32(image);
+	return std::string(bytes.begin(), bytes.end());
+}
 
 inline GG_File* RamFile(const std::string& text)
 {
