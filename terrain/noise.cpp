@@ -27,13 +27,18 @@ int Bilinear(int r, int c, int fx, int fz)
 	return (256 - fz) * (N(r, c) * (256 - fx) + N(r, c + 1) * fx) + fz * (N(r + 1, c) * (256 - fx) + N(r + 1, c + 1) * fx);
 }
 
-// One byte of an octave inside a cell of 2^d tile texels, from corner values in
-// 16.16 fixed point; exact integer steps, so the value depends on the offset only.
-int64_t CellValue(int64_t upperLeft, int64_t upperRight, int64_t lowerLeft, int64_t lowerRight, int d, int oi, int oj)
+// Fixed-point edge values of one octave along a texel row: E[k] is the value at the
+// left edge of noise column firstColumn + k, interpolated down to row offset oi of
+// the cell. A texel at offset oj in cell k is E[k] + oj x ((E[k + 1] - E[k]) >> d):
+// exact integer steps, so the value depends on the texel's position only. With
+// |a N| <= 18 x 128 every sum stays below 2^31.
+void EdgeValues(int* E, int count, int R, int firstColumn, int a, int d, int oi)
 {
-	const int64_t left = upperLeft + oi * ((lowerLeft - upperLeft) >> d);
-	const int64_t right = upperRight + oi * ((lowerRight - upperRight) >> d);
-	return left + oj * ((right - left) >> d);
+	for (int k = 0; k < count; k++) {
+		const int upper = a * N(R, firstColumn + k) * 65536;
+		const int lower = a * N(R + 1, firstColumn + k) * 65536;
+		E[k] = upper + oi * ((lower - upper) >> d);
+	}
 }
 
 } // namespace
@@ -98,19 +103,24 @@ void AddNoise(uint16_t noise[NOISE_SIZE][NOISE_SIZE], int x, int z, int d, int a
 		return;
 	}
 	const int mask = (1 << d) - 1;
+	const int firstColumn = x >> d;
+	const int count = ((x + NOISE_SIZE - 1) >> d) - firstColumn + 2;
+	int high[NOISE_SIZE + 2], low[NOISE_SIZE + 2];
+	int cellOf[NOISE_SIZE], offsetOf[NOISE_SIZE];
+	for (int c = 0; c < NOISE_SIZE; c++) {
+		cellOf[c] = ((x + c) >> d) - firstColumn;
+		offsetOf[c] = (x + c) & mask;
+	}
 	for (int r = 0; r < NOISE_SIZE; r++) {
 		const int R = (z + r) >> d, oi = (z + r) & mask;
+		EdgeValues(high, count, R, firstColumn, a, d, oi);
+		EdgeValues(low, count, R + LOW_BYTE_ROWS, firstColumn, a, d, oi);
 		for (int c = 0; c < NOISE_SIZE; c++) {
-			const int C = (x + c) >> d, oj = (x + c) & mask;
-			const int64_t high = CellValue(int64_t(a * N(R, C)) * 65536, int64_t(a * N(R, C + 1)) * 65536,
-				int64_t(a * N(R + 1, C)) * 65536, int64_t(a * N(R + 1, C + 1)) * 65536, d, oi, oj);
-			const int R2 = R + LOW_BYTE_ROWS;
-			const int64_t low = CellValue(int64_t(a * N(R2, C)) * 65536, int64_t(a * N(R2, C + 1)) * 65536,
-				int64_t(a * N(R2 + 1, C)) * 65536, int64_t(a * N(R2 + 1, C + 1)) * 65536, d, oi, oj);
+			const int k = cellOf[c], oj = offsetOf[c];
+			const int hi = high[k] + oj * ((high[k + 1] - high[k]) >> d);
+			const int lo = low[k] + oj * ((low[k + 1] - low[k]) >> d);
 			const int v = noise[r][c];
-			const int hi = ((v >> 8) + int(high >> 21)) & 255;
-			const int lo = ((v & 255) + int(low >> 21)) & 255;
-			noise[r][c] = uint16_t(hi << 8 | lo);
+			noise[r][c] = uint16_t((((v >> 8) + (hi >> 21)) & 255) << 8 | (((v & 255) + (lo >> 21)) & 255));
 		}
 	}
 }

@@ -35,7 +35,7 @@ uint16_t InterpNoise(int x, int z, int amplitude);
 // depends on its position only, so tiles that share an edge share its noise.
 void GenerateNoise(uint16_t noise[NOISE_SIZE][NOISE_SIZE], int tx, int tz, int L);
 // Adds one octave with cells of 2^d tile texels to the map of the tile whose corner
-// is (x, z) in tile texels; d >= -1.
+// is (x, z) in tile texels; d >= -1, amplitude below 128.
 void AddNoise(uint16_t noise[NOISE_SIZE][NOISE_SIZE], int x, int z, int d, int amplitude);
 
 } // namespace Surface

@@ -4,6 +4,7 @@
 #include "terrain/noise.h"
 #include "terrain/terrainmodel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -79,34 +80,54 @@ void InterpolateGrid(const Grid& g, uint8_t light[TILE][TILE], uint8_t type[TILE
 	const int64_t cell = int64_t(1) << e;
 	const int mask = (1 << e) - 1;
 	const int centre = d < 8 ? 128 >> d : 0; // half a tile texel, in 1/256 of a cell
+
+	// The columns the grid reaches, with their sample cell and weight.
+	int firstColumn = TILE, lastColumn = -1;
+	int cellOf[TILE], weightOf[TILE], fxOf[TILE];
+	for (int c = 0; c < TILE; c++) {
+		const int ox = tx + c * step - g.TexelX;
+		if (ox < 0) continue;
+		const int h = ox >> e;
+		if (h >= g.Columns - 1) break;
+		firstColumn = std::min(firstColumn, c);
+		lastColumn = c;
+		cellOf[c] = h;
+		weightOf[c] = ox & mask;
+		fxOf[c] = ((ox & mask) * 256 >> e) + centre;
+	}
+	if (lastColumn < 0) return;
+	const int firstCell = cellOf[firstColumn];
+	const int cellCount = cellOf[lastColumn] - firstCell + 2; // at most TILE / 2 + 2 for d >= 1
+	uint8_t upperTypes[TILE], lowerTypes[TILE];
+
+	int decodedRow = -1;
 	for (int r = 0; r < TILE; r++) {
 		const int oz = tz + r * step - g.TexelZ;
 		if (oz < 0) continue;
 		const int l = oz >> e;
 		if (l >= g.Rows - 1) break;
+		if (l != decodedRow) {
+			TypeRowCursor upper(g.TypeMap, l), lower(g.TypeMap, l + 1);
+			for (int k = 0; k < cellCount; k++) {
+				upperTypes[k] = upper.Get(firstCell + k);
+				lowerTypes[k] = lower.Get(firstCell + k);
+			}
+			decodedRow = l;
+		}
 		const int64_t wz = oz & mask;
 		const int fz = int((wz * 256) >> e) + centre;
-		TypeRowCursor upperTypes(g.TypeMap, l), lowerTypes(g.TypeMap, l + 1);
-		const uint8_t* upper = g.Lightmap.data() + size_t(l) * g.Columns;
-		const uint8_t* lower = upper + g.Columns;
-		for (int c = 0; c < TILE; c++) {
-			const int ox = tx + c * step - g.TexelX;
-			if (ox < 0) continue;
-			const int h = ox >> e;
-			if (h >= g.Columns - 1) break;
-			const int64_t wx = ox & mask;
-			const int64_t sum = (upper[h] * (cell - wx) + upper[h + 1] * wx) * (cell - wz) +
-				(lower[h] * (cell - wx) + lower[h + 1] * wx) * wz;
+		const uint8_t* upperLight = g.Lightmap.data() + size_t(l) * g.Columns;
+		const uint8_t* lowerLight = upperLight + g.Columns;
+		for (int c = firstColumn; c <= lastColumn; c++) {
+			const int h = cellOf[c], k = h - firstCell;
+			const int64_t wx = weightOf[c];
+			const int64_t sum = (upperLight[h] * (cell - wx) + upperLight[h + 1] * wx) * (cell - wz) +
+				(lowerLight[h] * (cell - wx) + lowerLight[h + 1] * wx) * wz;
 			light[r][c] = uint8_t((sum + (int64_t(1) << (2 * e - 1))) >> (2 * e));
 
-			const uint8_t corners[4] = {upperTypes.Get(h), upperTypes.Get(h + 1), lowerTypes.Get(h),
-				lowerTypes.Get(h + 1)};
-			if (corners[0] == corners[1] && corners[0] == corners[2] && corners[0] == corners[3]) {
-				type[r][c] = corners[0];
-			} else {
-				const int fx = int((wx * 256) >> e) + centre;
-				type[r][c] = Dither(corners, noise[r][c], fx, fz);
-			}
+			const uint8_t corners[4] = {upperTypes[k], upperTypes[k + 1], lowerTypes[k], lowerTypes[k + 1]};
+			if (corners[0] == corners[1] && corners[0] == corners[2] && corners[0] == corners[3]) type[r][c] = corners[0];
+			else type[r][c] = Dither(corners, noise[r][c], fxOf[c], fz);
 		}
 	}
 }
