@@ -1,9 +1,13 @@
-# velmora-check on the built GUI fonts: each summarised, and a copy with a character
-# line cut in its vertex list refused with the line number.
+# velmora-check on the built GUI fonts: each font and atlas summarised, and a copy of
+# a font with a character line cut in its vertex list refused with the line number.
 foreach(name menus fixedsys score)
   execute_process(COMMAND "${CHECK}" "${GUI}/${name}.ggf" RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0 OR NOT out MATCHES "ZodoDIV font, 192 characters.*bitmap .*${name}.psd")
     message(FATAL_ERROR "${name}.ggf: status ${result}: ${out}${err}")
+  endif()
+  execute_process(COMMAND "${CHECK}" "${GUI}/${name}.psd" RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "4 channels \\(alpha\\)")
+    message(FATAL_ERROR "${name}.psd: status ${result}: ${out}${err}")
   endif()
 endforeach()
 
