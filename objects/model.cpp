@@ -173,17 +173,20 @@ GModel* LoadGModel(const char* fileName)
 	throw Error::Format("No loader for GModel of type '%s'.", extension);
 }
 
-void LoadGModels(BinaryReader& reader)
+std::vector<GModelRecord> ReadGModelSection(BinaryReader& reader)
 {
 	const int32_t declared = reader.I32();
-	const uint32_t count = reader.Count(declared, MAX_MODELS, MIN_GMODEL_RECORD, "model count");
+	std::vector<GModelRecord> records(reader.Count(declared, MAX_MODELS, MIN_GMODEL_RECORD, "model count"));
+	for (GModelRecord& record : records) record.Read(reader);
+	return records;
+}
+
+void LoadGModels(BinaryReader& reader)
+{
+	const std::vector<GModelRecord> records = ReadGModelSection(reader);
 	DestroyModels(GModelList);
-	GModelList.assign(count + 1, nullptr);
-	for (uint32_t i = 1; i <= count; i++) {
-		GModelRecord record;
-		record.Read(reader);
-		GModelList[i] = LoadGModel(Lower(record.FileName).c_str());
-	}
+	GModelList.assign(records.size() + 1, nullptr);
+	for (size_t i = 0; i < records.size(); i++) GModelList[i + 1] = LoadGModel(Lower(records[i].FileName).c_str());
 }
 
 void LoadSModels(BinaryReader& reader)

@@ -274,6 +274,9 @@ struct GModelRecord {
 	void Write(BinaryWriter& writer) const;
 };
 
+// The records of a GModel section, without loading the models they name.
+std::vector<GModelRecord> ReadGModelSection(BinaryReader& reader);
+
 // The head of a solid record: two text lines (not used by the game) and the type
 // byte; the solid's own record (SBox::WriteRecord, SCylinder::WriteRecord) follows.
 struct SModelHeader {

@@ -13,6 +13,11 @@ std::string SummarizeWav(const std::string& path);
 std::string SummarizeTerrainGrids(const std::string& path);
 std::string SummarizeCoverageCache(const std::string& path);
 std::string SummarizeFont(const std::string& path);
+std::string SummarizeMesh(const std::string& path);
+std::string SummarizeLOD(const std::string& path);
+std::string SummarizeGModelSection(const std::string& path);
+std::string SummarizeSModelSection(const std::string& path);
+std::string SummarizeObjectSection(const std::string& path);
 
 struct Checker {
 	const char* extension; // lower case, without the dot
@@ -26,4 +31,9 @@ inline constexpr Checker CHECKERS[] = {
 	{"vgd", SummarizeTerrainGrids},
 	{"dat", SummarizeCoverageCache},
 	{"ggf", SummarizeFont},
+	{"vmm", SummarizeMesh},
+	{"lod", SummarizeLOD},
+	{"vgm", SummarizeGModelSection},  // a model section on its own
+	{"vsm", SummarizeSModelSection},  // a solid section on its own
+	{"vob", SummarizeObjectSection},  // an object section on its own
 };

@@ -1,0 +1,23 @@
+#include "checkers.h"
+
+#include "objects/staticlod.h"
+
+#include "app/binaryreader.h"
+
+#include <cstdio>
+
+std::string SummarizeLOD(const std::string& path)
+{
+	BinaryReader reader = BinaryReader::FromFile(path);
+	const LODFile file = LOD::Decode(reader);
+	for (const LODFile::Level& level : file.Levels) Model::CheckPlainName(level.ModelName.c_str(), "level model name");
+	char text[80];
+	std::snprintf(text, sizeof text, "level-of-detail model, %zu levels", file.Levels.size());
+	std::string summary = text;
+	for (const LODFile::Level& level : file.Levels) {
+		std::snprintf(text, sizeof text, "%s %g m %.40s", &level == &file.Levels[0] ? ":" : ",", level.Distance,
+			level.ModelName.c_str());
+		summary += text;
+	}
+	return summary;
+}
