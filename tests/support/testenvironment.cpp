@@ -1,0 +1,38 @@
+// The environment every test runs in, whoever starts it (ctest or by hand): no
+// audio device, Mesa's software renderer, and where the sources, the build and the
+// fixtures are. Values already set are kept.
+#include <cstdlib>
+
+namespace {
+
+struct TestEnvironment {
+	TestEnvironment()
+	{
+		setenv("SDL_AUDIODRIVER", "dummy", 0);
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+		setenv("VELMORA_TEST_DATA", VELMORA_TEST_DATA_DIR, 0);
+		setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_ROOT, 0);
+		setenv("VELMORA_BINARY_DIR", VELMORA_BINARY_ROOT, 0);
+	}
+} Environment;
+
+} // namespace
+
+// Leaks inside the system's GL, X11, SDL and audio libraries are not ours; the
+// sanitizer asks for these at start-up.
+extern "C" const char* __lsan_default_suppressions()
+{
+	return "leak:libGL\n"
+		   "leak:libGLX\n"
+		   "leak:libGLdispatch\n"
+		   "leak:libgallium\n"
+		   "leak:swrast_dri\n"
+		   "leak:libLLVM\n"
+		   "leak:libX11\n"
+		   "leak:libxcb\n"
+		   "leak:libSDL2\n"
+		   "leak:libdbus\n"
+		   "leak:libasound\n"
+		   "leak:libpulse\n"
+		   "leak:libfontconfig\n";
+}
