@@ -17,6 +17,25 @@ bitmap32::~bitmap32()
 	delete[] data;
 }
 
+bitmap32::bitmap32(bitmap32&& other) noexcept : bitmap(other.width, other.height), data(other.data)
+{
+	other.data = nullptr;
+	other.width = other.height = 0;
+}
+
+bitmap32& bitmap32::operator=(bitmap32&& other) noexcept
+{
+	if (this != &other) {
+		delete[] data;
+		width = other.width;
+		height = other.height;
+		data = other.data;
+		other.data = nullptr;
+		other.width = other.height = 0;
+	}
+	return *this;
+}
+
 void bitmap32::Fill(uint32_t colour)
 {
 	std::fill(data, data + PixelCount(), colour);

@@ -22,6 +22,8 @@ public:
 	~bitmap32() override;
 	bitmap32(const bitmap32&) = delete;
 	bitmap32& operator=(const bitmap32&) = delete;
+	bitmap32(bitmap32&& other) noexcept;
+	bitmap32& operator=(bitmap32&& other) noexcept;
 
 	uint32_t* data; // owned
 

@@ -23,12 +23,16 @@ uint32_t ClampChannel(float value)
 	return static_cast<uint32_t>(value);
 }
 
-// Weighted channel sums of the 4 x 4 block at output (x, y), leaving out positions
-// outside the image; returns the total of the weights used.
-int SharpenSums(int width, int height, const uint32_t* source, int x, int y, int sums[4])
-{
-	sums[0] = sums[1] = sums[2] = sums[3] = 0;
+struct ChannelSums {
+	int c[4] = {0, 0, 0, 0};
 	int total = 0;
+};
+
+// Weighted channel sums of the 4 x 4 block at output (x, y), leaving out positions
+// outside the image, and the total of the weights used.
+ChannelSums SharpenSums(int width, int height, const uint32_t* source, int x, int y)
+{
+	int r = 0, g = 0, b = 0, a = 0, total = 0;
 	for (int j = 0; j < 4; j++) {
 		const int sy = 2 * y - 1 + j;
 		if (sy < 0 || sy >= height) continue;
@@ -38,31 +42,33 @@ int SharpenSums(int width, int height, const uint32_t* source, int x, int y, int
 			if (sx < 0 || sx >= width) continue;
 			const int w = SHARPEN_WEIGHTS[j][i];
 			const uint32_t p = row[sx];
-			sums[0] += w * int(p & 0xFF);
-			sums[1] += w * int((p >> 8) & 0xFF);
-			sums[2] += w * int((p >> 16) & 0xFF);
-			sums[3] += w * int(p >> 24);
+			r += w * int(p & 0xFF);
+			g += w * int((p >> 8) & 0xFF);
+			b += w * int((p >> 16) & 0xFF);
+			a += w * int(p >> 24);
 			total += w;
 		}
 	}
-	return total;
+	return ChannelSums{{r, g, b, a}, total};
 }
 
-// The same sums for a block known to lie inside the image.
-void SharpenSumsInside(int width, const uint32_t* source, int x, int y, int sums[4])
+// The same sums for a block known to lie inside the image. Locals, not an array the
+// compiler must assume the pixels alias, keep the sums in registers.
+ChannelSums SharpenSumsInside(int width, const uint32_t* source, int x, int y)
 {
-	sums[0] = sums[1] = sums[2] = sums[3] = 0;
+	int r = 0, g = 0, b = 0, a = 0;
 	const uint32_t* block = source + size_t(2 * y - 1) * width + (2 * x - 1);
 	for (int j = 0; j < 4; j++, block += width) {
 		for (int i = 0; i < 4; i++) {
 			const int w = SHARPEN_WEIGHTS[j][i];
 			const uint32_t p = block[i];
-			sums[0] += w * int(p & 0xFF);
-			sums[1] += w * int((p >> 8) & 0xFF);
-			sums[2] += w * int((p >> 16) & 0xFF);
-			sums[3] += w * int(p >> 24);
+			r += w * int(p & 0xFF);
+			g += w * int((p >> 8) & 0xFF);
+			b += w * int((p >> 16) & 0xFF);
+			a += w * int(p >> 24);
 		}
 	}
+	return ChannelSums{{r, g, b, a}, SHARPEN_TOTAL};
 }
 
 // finish(sum, total) turns one channel's weighted sum into its byte.
@@ -70,18 +76,14 @@ template <typename Finish>
 void SharpenHalf(int width, int height, const uint32_t* source, uint32_t* target, Finish finish)
 {
 	const int outWidth = width / 2, outHeight = height / 2;
-	int sums[4];
 	for (int y = 0; y < outHeight; y++) {
 		const bool rowInside = y >= 1 && 2 * y + 2 < height;
 		for (int x = 0; x < outWidth; x++) {
-			int total = SHARPEN_TOTAL;
-			if (rowInside && x >= 1 && 2 * x + 2 < width) {
-				SharpenSumsInside(width, source, x, y, sums);
-			} else {
-				total = SharpenSums(width, height, source, x, y, sums);
-			}
+			const ChannelSums s = (rowInside && x >= 1 && 2 * x + 2 < width)
+				? SharpenSumsInside(width, source, x, y)
+				: SharpenSums(width, height, source, x, y);
 			target[size_t(y) * outWidth + x] =
-				MakePixel(finish(sums[0], total), finish(sums[1], total), finish(sums[2], total), finish(sums[3], total));
+				MakePixel(finish(s.c[0], s.total), finish(s.c[1], s.total), finish(s.c[2], s.total), finish(s.c[3], s.total));
 		}
 	}
 }
