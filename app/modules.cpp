@@ -3,9 +3,12 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "app/input.h"
+#include "objects/model.h"
 #include "render/music.h"
 #include "render/render.h"
 #include "render/sound.h"
+#include "terrain/terrainmesh.h"
+#include "terrain/terrainmodel.h"
 #include "terrain/view.h"
 
 namespace Modules {
@@ -28,12 +31,20 @@ void CloseDevices()
 	Console::Close();
 }
 
+// In the game loop's order: UI, models, game, overlays, text, terrain model and
+// mesh, regions, surface cache, particles, weather, recording.
 void OpenGame()
 {
+	Model::Open();
+	TerrainModel::Open();
+	TerrainMesh::Open();
 }
 
 void CloseGame()
 {
+	TerrainMesh::Close();
+	TerrainModel::Close();
+	Model::Close();
 }
 
 void LoadDefaultMountain()
@@ -43,6 +54,7 @@ void LoadDefaultMountain()
 void Update(const UpdateState& state)
 {
 	Music::Update(state);
+	Model::Update(state);
 }
 
 void UpdateTerrainDetail(ViewState&)
@@ -63,8 +75,9 @@ void RenderBackdrop(ViewState&)
 {
 }
 
-void RenderScene(ViewState&)
+void RenderScene(ViewState& view)
 {
+	Model::Render(view);
 }
 
 void RenderBoarderShadow(ViewState&)
