@@ -1,7 +1,12 @@
 #include "terrain/terrainmodel_fixture.h"
 
 #include "app/error.h"
+#include "support/tempdir.h"
+#include "terrain/heightfield.h"
 #include "terrain/terraingridlayout.h"
+#include "terrain/terrainmesh.h"
+
+#include <filesystem>
 
 #include <algorithm>
 
@@ -405,4 +410,60 @@ TEST_F(TerrainModelTest, RebuildLightmapsScriptUsesTheNewSettingsAndFlushesTiles
 	Run("terrain_rebuild_lightmaps()");
 	for (uint8_t v : GetGrids()[0].Lightmap) ASSERT_EQ(v, 255);
 	EXPECT_EQ(flushCount, before + 1);
+}
+
+TEST_F(TerrainModelTest, LightsTheLoadedHeightfieldAndTheCacheFollowsItsHeights)
+{
+	// A data file of a heightfield and grids: a 16 m wide wall at map x = 2000 m on
+	// ground at 100 m, the grid across it, the sun low in the east.
+	SetTerrainSurface(nullptr);
+	static const vec3 sun = vec3(-1, -0.5f, 0);
+	SetSunDirectionFunction([] { return sun; });
+	Run("TerrainShadow = 1");
+	const int wallX = 2000 - 32768;
+	auto dataFile = [&](int wallHeight) {
+		const Heightfield::Tree tree = Heightfield::BuildTree(
+			[=](int x, int) { return uint16_t((std::abs(x - wallX) <= 8 ? 100 + wallHeight : 100) * 16); },
+			[](const Heightfield::NodeBox& b) {
+				const bool near = b.OriginX < -30650 && b.OriginX + (2 << b.Level) > -31050 && b.OriginZ < -30700 &&
+					b.OriginZ + (2 << b.Level) > -30850;
+				return near ? b.Level >= 1 : b.Level >= 9;
+			});
+		BinaryWriter w;
+		Heightfield::WriteHeightfield(w, tree);
+		WriteGridSection(w, {GridCells(64, 4, 448, 500, 2)}); // 1792 .. 2048 m
+		return std::string(w.Data().begin(), w.Data().end());
+	};
+	TempDir dir;
+	CacheFiles files{dir.Write("wall.vmt", dataFile(200)), dir / "wall.dat"};
+	auto load = [&] {
+		BinaryReader reader = BinaryReader::FromFile(files.DataPath);
+		TerrainMesh::Load(reader);
+		const LoadResult result = Load(reader, &files);
+		EXPECT_TRUE(reader.AtEnd());
+		return result;
+	};
+	EXPECT_EQ(load().Verdict, CacheVerdict::Missing);
+
+	const Grid& g = GetGrids()[0];
+	const float facing = 0.5f / std::sqrt(1.25f);
+	const int lit = 255 - int(std::lround((1 - facing) * 1.2f * 255));
+	int west = 0, east = 0;
+	for (int c = 0; c < g.Columns; c++) {
+		const float x = float(g.TexelX + (c << g.SampleShift())) * 16.0f / 63.0f - 32768.0f;
+		if (std::fabs(x - float(wallX)) < 16) continue;
+		const int v = g.Lightmap[size_t(g.Columns) + c];
+		EXPECT_EQ(v, x < float(wallX) ? int(float(lit) * 0.5f) : lit) << "at " << x;
+		(x < float(wallX) ? west : east)++;
+	}
+	EXPECT_GT(west, 40);
+	EXPECT_GT(east, 5);
+
+	// The same grids over other heights: the cache is not theirs, even when it is the
+	// newer file.
+	dir.Write("wall.vmt", dataFile(199));
+	std::filesystem::last_write_time(files.DataPath, std::filesystem::last_write_time(files.CachePath) - std::chrono::hours(1));
+	EXPECT_EQ(load().Verdict, CacheVerdict::OtherSource);
+	EXPECT_EQ(load().Verdict, CacheVerdict::Reuse);
+	TerrainMesh::Clear();
 }
