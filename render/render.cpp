@@ -24,6 +24,7 @@ bool Is3DOpenFlag = false;
 SDL_Window* Window = nullptr;
 SDL_GLContext Context = nullptr;
 float BlitUVOffset = 0.0f;
+unsigned Generation = 0;
 
 RenderStateCache Cache;
 MipScratch Scratch;
@@ -129,6 +130,7 @@ void OpenOGL()
 			WindowWidth = width;
 			WindowHeight = height;
 		}
+		Generation++;
 		SetInitialGLState();
 		CheckOGLError("OpenOGL()");
 	} catch (...) {
@@ -142,6 +144,7 @@ void OpenOGL()
 RenderStateCache& StateCache() { return Cache; }
 RenderStateBackend& GLBackend() { return Backend; }
 MipScratch& TextureScratch() { return Scratch; }
+unsigned ContextGeneration() { return Context ? Generation : 0; }
 
 void RestoreTextureBinding()
 {

@@ -13,6 +13,9 @@ RenderStateBackend& GLBackend();
 // another one for its uploads).
 void RestoreTextureBinding();
 MipScratch& TextureScratch();
+// Counts the contexts opened so far (0 while none is). Texture names belong to one
+// context: a new one hands the same numbers out again.
+unsigned ContextGeneration();
 // The driver and mode indices read at opening (stored and reported only).
 void SetCurrentDisplayChoice(int driver, int mode);
 

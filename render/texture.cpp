@@ -37,7 +37,8 @@ void SetTextureModes(const TextureModes& modes) { Modes = modes; }
 OGLTexture::~OGLTexture()
 {
 	StateCache().Forget(this, GLBackend());
-	if (Name && Is3DOpen()) glDeleteTextures(1, &Name);
+	// After the context closed, Name may belong to a texture of the next one.
+	if (Name && Generation == ContextGeneration()) glDeleteTextures(1, &Name);
 }
 
 void OGLTexture::Init(bitmap32* b, bool alpha, bool mipmap, bool wrap, bool fadeMipAlpha, const char* name)
@@ -47,6 +48,7 @@ void OGLTexture::Init(bitmap32* b, bool alpha, bool mipmap, bool wrap, bool fade
 		throw NewTextureError(
 			Error::Format("OGLTexture::Init(): bitmap '%s' has no pixels", TextureName.c_str()).GetMessage());
 	}
+	if (ContextGeneration() == 0) throw NewTextureError("OGLTexture::Init(): no GL context is open");
 	MIPMapped = mipmap && Config::GetBool("MIPMapping");
 	const MipPlan plan = PlanTexture(b->width, b->height, MIPMapped, fadeMipAlpha);
 	for (int i = 0; i < plan.shrinkCount; i++) {
@@ -58,7 +60,8 @@ void OGLTexture::Init(bitmap32* b, bool alpha, bool mipmap, bool wrap, bool fade
 	Height = plan.height;
 	TexelCount = plan.texelCount;
 
-	if (!Name) glGenTextures(1, &Name);
+	if (!Name || Generation != ContextGeneration()) glGenTextures(1, &Name);
+	Generation = ContextGeneration();
 	glBindTexture(GL_TEXTURE_2D, Name);
 	const GLint wrapMode = wrap ? GL_REPEAT : GLint(Modes.clampMode);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
@@ -84,6 +87,10 @@ void OGLTexture::ReplaceImage(bitmap32* b)
 	if (!b || b->width != Width || b->height < Height) {
 		throw RenderError(Error::Format("OGLTexture::ReplaceImage(): bitmap of %d x %d for texture '%s' of %d x %d",
 			b ? b->width : 0, b ? b->height : 0, TextureName.c_str(), Width, Height).GetMessage());
+	}
+	if (Generation != ContextGeneration()) {
+		throw RenderError(Error::Format("OGLTexture::ReplaceImage(): texture '%s' belongs to a closed GL context",
+			TextureName.c_str()).GetMessage());
 	}
 	glBindTexture(GL_TEXTURE_2D, Name);
 	glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, b->data);

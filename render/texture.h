@@ -19,6 +19,7 @@ class Texture {
 public:
 	virtual ~Texture() = default;
 	// New texels for level 0 (same size as the texture); the other levels follow.
+	// Throws RenderError for a bitmap of another size or a texture of a closed context.
 	virtual void ReplaceImage(bitmap32* b) = 0;
 
 	int GetWidth() const { return Width; }
@@ -50,6 +51,7 @@ public:
 
 private:
 	unsigned Name = 0;
+	unsigned Generation = 0; // of the context that made Name
 	bool MIPMapped = false;
 	std::string TextureName;
 };

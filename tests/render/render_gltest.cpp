@@ -337,6 +337,25 @@ TEST_F(RenderGL, ReopensAfterClosing)
 	}
 }
 
+TEST_F(RenderGL, TexturesOfAClosedContextLeaveTheNextOneAlone)
+{
+	std::unique_ptr<bitmap32> b = Pattern(4, 4);
+	Render::Texture* old = Render::NewTextureFromBitmap(b.get(), false, false, false, false);
+	Render::Close3D();
+	EXPECT_THROW(Render::NewTextureFromBitmap(b.get(), false, false, false, false), Render::NewTextureError);
+	Render::Open3D();
+	// The new context hands out the same names again.
+	Render::Texture* fresh = Render::NewTextureFromBitmap(b.get(), false, false, false, false);
+	const GLuint freshName = static_cast<Render::OGLTexture*>(fresh)->GetName();
+	EXPECT_THROW(old->ReplaceImage(b.get()), Render::RenderError);
+	Render::DeleteTexture(old);
+	EXPECT_TRUE(glIsTexture(freshName));
+	EXPECT_EQ(ReadLevel(fresh, 0), std::vector<uint32_t>(b->data, b->data + 16));
+	RestoreBinding();
+	Render::DeleteTexture(fresh);
+	EXPECT_FALSE(glIsTexture(freshName));
+}
+
 TEST_F(RenderGL, ErrorLevelDecidesWhatAGLErrorDoes)
 {
 	auto makeError = [] { glEnable(0x1234); };
