@@ -40,8 +40,10 @@ public:
 	GModel Shape;
 };
 
-// A 640 x 480 view with a 90-degree horizontal field of view and the given depth range.
-inline ViewState MakeTestView(const vec3& location, const vec3& dir, float farZ = 2000.0f, int frame = 1)
+// A view with a 90-degree horizontal field of view through a width x height viewport
+// (the whole window) and the given depth range.
+inline ViewState MakeTestView(const vec3& location, const vec3& dir, float farZ = 2000.0f, int frame = 1,
+	int width = 640, int height = 480)
 {
 	ViewState view;
 	vec3 forward = dir;
@@ -50,7 +52,7 @@ inline ViewState MakeTestView(const vec3& location, const vec3& dir, float farZ 
 	const vec3 hint = std::fabs(forward.y) > 0.99f ? ZAxis : YAxis;
 	vec3 up = hint - forward * forward.dot(hint);
 	up.normalize();
-	ViewSetup::BuildView(&view, forward, up, location, 90.0f, 640, 480, 640, 480);
+	ViewSetup::BuildView(&view, forward, up, location, 90.0f, width, height, width, height);
 	ViewSetup::SetDepthRange(&view, 1.0f, farZ);
 	view.FrameNumber = frame;
 	return view;
