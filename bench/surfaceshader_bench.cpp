@@ -2,6 +2,7 @@
 #include "render/psdread.h"
 #include "terrain/noise.h"
 #include "terrain/surfaceshader.h"
+#include "terrain/terrainmodel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,10 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+namespace TerrainModelBench {
+void LoadMountainGrids(); // terrainmodel_bench.cpp
+}
 
 namespace {
 
@@ -72,5 +77,25 @@ void BM_GenerateTexture(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_GenerateTexture)->Arg(6)->Arg(10);
+
+// One whole tile as the texture cache builds it: noise, maps over the mountain's
+// grids, image. Level 4 (16 m) on a run and level 8 (256 m).
+void BM_SynthesiseTile(benchmark::State& state)
+{
+	LoadTypeImages();
+	TerrainModelBench::LoadMountainGrids();
+	static TileInput in;
+	const int level = int(state.range(0)), L = level + 2;
+	const int x = 30040 & ~((1 << level) - 1), z = 31000 & ~((1 << level) - 1);
+	const int tx = (x * 63) >> 4, tz = (z * 63) >> 4;
+	bitmap32 out(64, 64);
+	for (auto _ : state) {
+		Surface::GenerateNoise(in.noise, tx, tz, L);
+		TerrainModel::GetMaps(in.light, in.type, tx, tz, L, in.noise);
+		Surface::GenerateTexture(&out, tx, tz, L, in.light, in.type, in.noise);
+		benchmark::DoNotOptimize(out.data);
+	}
+}
+BENCHMARK(BM_SynthesiseTile)->Arg(4)->Arg(8);
 
 } // namespace

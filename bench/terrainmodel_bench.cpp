@@ -68,7 +68,15 @@ std::vector<TerrainModel::GridCells> MountainGrids()
 	return grids;
 }
 
-void LoadMountainGrids()
+} // namespace
+
+// Also used by the tile benchmark of surfaceshader_bench.cpp.
+namespace TerrainModelBench {
+void LoadMountainGrids();
+}
+using TerrainModelBench::LoadMountainGrids;
+
+void TerrainModelBench::LoadMountainGrids()
 {
 	if (TerrainModel::GetGridCount() > 0) return;
 	LoadMountainHeights();
@@ -77,6 +85,8 @@ void LoadMountainGrids()
 	BinaryReader reader(writer.Data(), "bench.vgd");
 	TerrainModel::Load(reader, nullptr);
 }
+
+namespace {
 
 void BM_GetType(benchmark::State& state)
 {
