@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,8 +23,9 @@ TEST(PackBits, DecodesLiteralsRepeatsAndNoOps)
 	const std::vector<uint8_t> packed = {2, 'a', 'b', 'c', 0xFE, 'x', 128, 0, 'z', 0x81, 'r'};
 	std::vector<uint8_t> out(3 + 3 + 1 + 128);
 	ASSERT_EQ(PackBits::DecodeRow(packed.data(), packed.size(), out.data(), out.size(), 1), PackBits::DecodeResult::OK);
-	std::vector<uint8_t> expected = {'a', 'b', 'c', 'x', 'x', 'x', 'z'};
-	expected.resize(out.size(), 'r');
+	std::vector<uint8_t> expected(out.size(), 'r');
+	const char head[] = "abcxxxz";
+	std::copy(head, head + 7, expected.begin());
 	EXPECT_EQ(out, expected);
 }
 
