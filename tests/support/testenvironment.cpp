@@ -36,3 +36,24 @@ extern "C" const char* __lsan_default_suppressions()
 		   "leak:libpulse\n"
 		   "leak:libfontconfig\n";
 }
+
+#include <dlfcn.h>
+
+namespace {
+
+// Mesa unloads its driver before the leak check runs, and leaks inside an unloaded
+// library cannot be named (or suppressed). Holding the driver keeps it named.
+struct KeepGLDriverLoaded {
+	KeepGLDriverLoaded()
+	{
+		const char* drivers[] = {
+			"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+			"/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+		};
+		for (const char* path : drivers) {
+			if (dlopen(path, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL)) break;
+		}
+	}
+} KeepDriver;
+
+} // namespace
