@@ -11,6 +11,7 @@ namespace {
 constexpr float DEGREES_TO_RADIANS = 0.017453294f;
 constexpr float CLOUD_GRID_STEP = 0.22222222f; // 2 / (CLOUD_GRID - 1): -1 .. 1
 constexpr float CLOUD_UV_STEP = 0.11111111f;   // 1 / (CLOUD_GRID - 1)
+constexpr float DOME_FIT = 0.9f; // share of the far distance the shrunk dome may reach
 
 Colour4 Opaque(float r, float g, float b)
 {
@@ -56,6 +57,20 @@ DomePoints BuildDomePoints()
 		}
 	}
 	return points;
+}
+
+float DomeScaleForFarDistance(const vec3& viewpoint, float farDistance)
+{
+	// The farthest dome point is at most the radius plus the centre's drop away.
+	const float reach = DOME_RADIUS + 0.5f * std::fabs(viewpoint.y);
+	const float fit = DOME_FIT * farDistance / reach;
+	return fit > 0 && fit < 1 ? fit : 1;
+}
+
+vec3 PlaceDomePoint(const vec3& point, const vec3& viewpoint, float scale)
+{
+	const vec3 fromEye(point.x, point.y - 0.5f * viewpoint.y, point.z);
+	return viewpoint + fromEye * scale;
 }
 
 vec3 SunDirectionFromAngles(float thetaDegrees, float phiDegrees)

@@ -39,6 +39,13 @@ void SkyColoursFromGradient(const bitmap32& image, SkyColours* colours);
 // below so the bands triangulate evenly. Relative to the dome centre.
 DomePoints BuildDomePoints();
 
+// The dome is centred below the viewpoint at half its height. It is drawn without
+// depth, so it may be shrunk towards the eye without changing a pixel: the scale
+// that keeps it inside a pass's far distance (1 when it fits), and a dome point
+// placed in the world with it.
+float DomeScaleForFarDistance(const vec3& viewpoint, float farDistance);
+vec3 PlaceDomePoint(const vec3& point, const vec3& viewpoint, float scale);
+
 // The unit direction sunlight travels for a sun at bearing theta and elevation phi
 // (degrees): it points from the sun down towards the ground.
 vec3 SunDirectionFromAngles(float thetaDegrees, float phiDegrees);

@@ -77,16 +77,23 @@ void SetSnowflakeImage(bitmap32* image)
 	SnowflakeTexture = Render::NewTextureFromBitmap(image, true, true, false, false);
 }
 
-void Vertex(const vec3& p, const vec3& centre)
+// Dome points in the world for the current view.
+struct DomePlacement {
+	vec3 Viewpoint;
+	float Scale;
+};
+
+void Vertex(const vec3& point, const DomePlacement& at)
 {
-	glVertex3f(p.x + centre.x, p.y + centre.y, p.z + centre.z);
+	const vec3 p = PlaceDomePoint(point, at.Viewpoint, at.Scale);
+	glVertex3f(p.x, p.y, p.z);
 }
 
-void DrawDome(const vec3& centre)
+void DrawDome(const DomePlacement& at)
 {
 	glBegin(GL_TRIANGLE_FAN);
 	glColor4fv(SkyColor[0].rgba);
-	for (const vec3& p : DomePoint[0]) Vertex(p, centre);
+	for (const vec3& p : DomePoint[0]) Vertex(p, at);
 	glEnd();
 
 	for (int i = 0; i + 1 < DOME_RINGS; i++) {
@@ -94,16 +101,16 @@ void DrawDome(const vec3& centre)
 		for (int j = 0; j <= DOME_RING_POINTS; j++) {
 			const int k = j % DOME_RING_POINTS; // the first points again close the band
 			glColor4fv(SkyColor[size_t(i)].rgba);
-			Vertex(DomePoint[size_t(i)][size_t(k)], centre);
+			Vertex(DomePoint[size_t(i)][size_t(k)], at);
 			glColor4fv(SkyColor[size_t(i + 1)].rgba);
-			Vertex(DomePoint[size_t(i + 1)][size_t(k)], centre);
+			Vertex(DomePoint[size_t(i + 1)][size_t(k)], at);
 		}
 		glEnd();
 	}
 
 	glBegin(GL_TRIANGLE_FAN);
 	glColor4fv(SkyColor[DOME_RINGS - 1].rgba);
-	for (const vec3& p : DomePoint[DOME_RINGS - 1]) Vertex(p, centre);
+	for (const vec3& p : DomePoint[DOME_RINGS - 1]) Vertex(p, at);
 	glEnd();
 }
 
@@ -212,13 +219,14 @@ void RenderBackdrop(const ViewState& view)
 	if (!OpenFlag) Open();
 	if (Config::GetBool("F4Pressed")) InitSkydomeGradient(DEFAULT_GRADIENT);
 	const vec3& p = view.Viewpoint;
-	const vec3 centre(p.x, 0.5f * p.y, p.z);
 
 	Render::DisableZBuffer();
 	glDepthMask(GL_FALSE);
 	Render::SetTexture(nullptr);
 	Render::CommitRenderState();
-	DrawDome(centre);
+	// A fog distance short of the dome's radius puts the far plane inside it, which
+	// would leave the sky unpainted.
+	DrawDome({p, DomeScaleForFarDistance(p, view.MaxZ)});
 	DrawClouds(0.5f * p.y);
 	glColor4f(1, 1, 1, 1);
 	Render::EnableZBuffer();

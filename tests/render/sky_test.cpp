@@ -82,6 +82,36 @@ TEST(SkyDome, RingsLieOnTheFlattenedDomeWithHalfStepTurns)
 	EXPECT_NEAR(points[14][0].y, 6000 * std::sin(70 * PI / 180), 0.05f);
 }
 
+TEST(SkyDome, ShrinksTowardsTheEyeToStayInsideTheFarDistance)
+{
+	const Weather::DomePoints points = Weather::BuildDomePoints();
+	struct Case {
+		vec3 viewpoint;
+		float farDistance;
+		bool shrunk;
+	};
+	for (const Case c : {Case{{100, 2000, -300}, 25000, false}, Case{{0, 3000, 0}, 2000, true},
+			 Case{{-5000, 800, 9000}, 600, true}, Case{{0, 0, 0}, 20000, true}}) {
+		SCOPED_TRACE(testing::Message() << "far " << c.farDistance);
+		const float scale = Weather::DomeScaleForFarDistance(c.viewpoint, c.farDistance);
+		EXPECT_EQ(scale < 1, c.shrunk);
+		const vec3 centre(c.viewpoint.x, 0.5f * c.viewpoint.y, c.viewpoint.z);
+		for (const auto& ring : points)
+			for (const vec3& point : ring) {
+				const vec3 placed = Weather::PlaceDomePoint(point, c.viewpoint, scale);
+				const vec3 unscaled = centre + point;
+				// Inside the far distance, in the same direction from the eye.
+				const vec3 a = placed - c.viewpoint, b = unscaled - c.viewpoint;
+				ASSERT_LT(a.magnitude(), c.farDistance);
+				ASSERT_NEAR(a.magnitude() / b.magnitude(), scale, 1e-4f);
+				ASSERT_NEAR(a.cross(b).magnitude() / (a.magnitude() * b.magnitude()), 0, 1e-4f);
+			}
+	}
+	// A useless far distance leaves the dome alone.
+	EXPECT_EQ(Weather::DomeScaleForFarDistance(vec3(), 0), 1);
+	EXPECT_EQ(Weather::DomeScaleForFarDistance(vec3(), NAN), 1);
+}
+
 void ExpectColour(const Weather::Colour4& c, float r, float g, float b, float a)
 {
 	EXPECT_FLOAT_EQ(c.rgba[0], r);
