@@ -97,7 +97,8 @@ void InsertCharacter(char c)
 	char* line = EditedLine();
 	const int length = static_cast<int>(std::strlen(line));
 	const int newLength = std::min(length + 1, MAX_LINE_LENGTH);
-	std::memmove(line + CursorX + 1, line + CursorX, newLength - CursorX - 1);
+	const int moved = newLength - CursorX - 1; // the tail that still fits after the cursor
+	if (moved > 0) std::memmove(line + CursorX + 1, line + CursorX, static_cast<size_t>(moved));
 	line[CursorX] = c;
 	line[newLength] = '\0';
 	++CursorX;

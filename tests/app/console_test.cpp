@@ -165,7 +165,8 @@ TEST_F(ConsoleTest, HistoryReachesTheNineBeforeTheCurrentLine)
 	for (int i = 1; i <= 11; ++i) Enter("c" + std::to_string(i));
 	std::vector<std::string> up;
 	for (int i = 0; i < 11; ++i) {
-		Keys({i % 3 == 0 ? Input::EDIT_UP : i % 3 == 1 ? CTRL_P : Input::EDIT_PAGE_UP});
+		const unsigned char keys[3] = {Input::EDIT_UP, CTRL_P, Input::EDIT_PAGE_UP};
+		Keys({keys[i % 3]});
 		up.push_back(Console::GetPromptText());
 	}
 	const std::vector<std::string> expectedUp = {"c11", "c10", "c9", "c8", "c7", "c6", "c5", "c4", "c3", "c3", "c3"};
@@ -174,7 +175,8 @@ TEST_F(ConsoleTest, HistoryReachesTheNineBeforeTheCurrentLine)
 
 	std::vector<std::string> down;
 	for (int i = 0; i < 12; ++i) {
-		Keys({i % 3 == 0 ? Input::EDIT_DOWN : i % 3 == 1 ? CTRL_N : Input::EDIT_PAGE_DOWN});
+		const unsigned char keys[3] = {Input::EDIT_DOWN, CTRL_N, Input::EDIT_PAGE_DOWN};
+		Keys({keys[i % 3]});
 		down.push_back(Console::GetPromptText());
 	}
 	const std::vector<std::string> expectedDown = {"c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11", "c11", "", ""};

@@ -186,7 +186,9 @@ TEST_F(SoundFiles, TheMixerLoadsEverySoundAtTheRateTheGameOpensIt)
 		Mix_Chunk* chunk = Mix_LoadWAV((*Output / e.name).c_str());
 		EXPECT_TRUE(chunk) << e.name << ": " << Mix_GetError();
 		// At the file's own rate the mixer keeps every frame: nothing was cut off.
-		if (chunk && rate == int(RATE)) EXPECT_EQ(chunk->alen, Load(e.name).info.Frames() * frameBytes) << e.name;
+		if (chunk && rate == int(RATE)) {
+			EXPECT_EQ(chunk->alen, Load(e.name).info.Frames() * frameBytes) << e.name;
+		}
 		Mix_FreeChunk(chunk);
 	}
 	Mix_CloseAudio();

@@ -76,7 +76,9 @@ OracleCounts CompareWithOracle(SModel& solid, Inside inside)
 			const vec3 expected = s.Start + s.Direction * c.Distance;
 			EXPECT_NEAR((c.Location - expected).magnitude(), 0, 1e-4);
 			// Entering from outside: the normal faces the mover.
-			if (possibly > MARGIN) EXPECT_LE(c.Normal.dot(s.Direction), 1e-4f);
+			if (possibly > MARGIN) {
+				EXPECT_LE(c.Normal.dot(s.Direction), 1e-4f);
+			}
 			EXPECT_NEAR(c.Normal.magnitude(), 1, 1e-4);
 			counts.Hits++;
 		} else if (possibly < 0) {

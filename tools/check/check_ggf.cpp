@@ -111,7 +111,9 @@ std::string SummarizeFont(const std::string& path)
 			for (const GG_Resource* resource : font->getTexResources()) {
 				const auto* texture = static_cast<const GG_Res_GLTexture*>(resource);
 				const std::pair<int, int> size = renderer.Sizes[texture->getTexture()];
-				std::snprintf(text, sizeof text, ", bitmap %s %d x %d", resource->getFileName(), size.first, size.second);
+				summary += ", bitmap ";
+				summary += resource->getFileName();
+				std::snprintf(text, sizeof text, " %d x %d", size.first, size.second);
 				summary += text;
 			}
 		}
