@@ -133,10 +133,10 @@ TEST_F(ConsoleTest, EditedLineKeepsAtMost79Characters)
 	EXPECT_EQ(Console::GetPromptText(), full);
 	EXPECT_EQ(Console::GetCursorX(), 79);
 	Keys({Input::EDIT_HOME, 'X'});
-	EXPECT_EQ(Console::GetPromptText(), "X" + full.substr(0, 78));
+	EXPECT_EQ(Console::GetPromptText(), std::string("X").append(full, 0, 78));
 	EXPECT_EQ(Console::GetCursorX(), 1);
 	// The 79-character display line holds "> " and the first 77 characters.
-	EXPECT_EQ(Console::GetLine(0), "> X" + full.substr(0, 76));
+	EXPECT_EQ(Console::GetLine(0), std::string("> X").append(full, 0, 76));
 }
 
 TEST_F(ConsoleTest, EnterRunsTheLineAndKeepsItsEcho)
@@ -162,7 +162,7 @@ TEST_F(ConsoleTest, EnterRunsTheLineAndKeepsItsEcho)
 TEST_F(ConsoleTest, HistoryReachesTheNineBeforeTheCurrentLine)
 {
 	OpenConsole();
-	for (int i = 1; i <= 11; ++i) Enter("c" + std::to_string(i));
+	for (int i = 1; i <= 11; ++i) Enter(std::string("c").append(std::to_string(i)));
 	std::vector<std::string> up;
 	for (int i = 0; i < 11; ++i) {
 		const unsigned char keys[3] = {Input::EDIT_UP, CTRL_P, Input::EDIT_PAGE_UP};
