@@ -113,6 +113,18 @@ protected:
 		return view;
 	}
 
+	// Switches a view to the near pass, as the loop does before the effects.
+	static void LoadNearPass(ViewState* view)
+	{
+		ViewSetup::SetDepthRange(view, GameLoop::Z_MIN, GameLoop::SPLIT_DISTANCE);
+		float m[16];
+		GameLoop::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, view->MinZ,
+			view->MaxZ, m);
+		glMatrixMode(GL_PROJECTION);
+		glLoadMatrixf(m);
+		glMatrixMode(GL_MODELVIEW);
+	}
+
 	// The frame read back, (0, 0) the top left pixel.
 	struct Frame {
 		std::vector<uint32_t> pixels;

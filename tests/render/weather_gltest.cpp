@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,15 +185,39 @@ bool IsBright(const SkyGLTest::Rgb& c) { return c.r > 100 && c.g > 100 && c.b > 
 TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 {
 	EXPECT_EQ(Weather::GetFlakeCount(), 2744);
+	// Dense snow, at the cap, so that enough flakes come near the camera.
+	Config::SetFloat("SnowDensity", 4);
+	Weather::InitFlakes();
+	EXPECT_EQ(Weather::GetFlakeCount(), Weather::MAX_FLAKES);
 	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000);
 	Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
 	KeepScreenshot("weather_snow");
-	EXPECT_EQ(Weather::GetTriangleCount(), 2744);
-	const int bright = frame.CountWhere(IsBright);
-	EXPECT_GT(bright, 200);
-	EXPECT_LT(bright, WIDTH * HEIGHT / 2);
+	EXPECT_EQ(Weather::GetTriangleCount(), Weather::MAX_FLAKES);
 	ExpectGLStateRestored();
+	// Every near flake in the view shows where it is: its sprite's centre projects
+	// onto a bright pixel.
+	const Weather::SnowField& field = Weather::GetSnowField();
+	vec3 right, up;
+	view.ViewMatrix.ApplyInverseRotation(&right, vec3(-Weather::GetSnowflakeWidth(), 0, 0));
+	view.ViewMatrix.ApplyInverseRotation(&up, vec3(0, Weather::GetSnowflakeHeight(), 0));
+	int checked = 0;
+	for (int i = 0; i < field.Count(); i++) {
+		const vec3 centre = view.Viewpoint - vec3(7, 7, 7) + field.FlakePosition(i) + (right + up) * 0.5f;
+		vec3 eye, pixel;
+		view.ViewMatrix.Apply(&eye, centre);
+		if (eye.z < 0.5f || eye.z > 2) continue;
+		View::Project(&pixel, view, centre);
+		const int x = int(pixel.x), y = int(pixel.y);
+		if (x < 2 || y < 2 || x >= WIDTH - 2 || y >= HEIGHT - 2) continue;
+		bool lit = false;
+		for (int dy = -1; dy <= 1; dy++)
+			for (int dx = -1; dx <= 1; dx++) lit = lit || IsBright(frame.At(x + dx, y + dy));
+		EXPECT_TRUE(lit) << "flake " << i << " at pixel " << x << ", " << y;
+		checked++;
+	}
+	EXPECT_GT(checked, 20);
+	EXPECT_LT(frame.CountWhere(IsBright), WIDTH * HEIGHT / 2);
 
 	Config::SetFloat("Snowfall", 0);
 	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000), true);
@@ -268,19 +294,52 @@ TEST_F(SnowfallGL, SkyCloudsFogAndSnowTogether)
 	Weather::RenderBackdrop(view);
 	glDisable(GL_FOG);
 	Render::ClearZBuffer();
-	// The near pass's projection, as the loop loads it before the effects.
-	ViewSetup::SetDepthRange(&view, GameLoop::Z_MIN, GameLoop::SPLIT_DISTANCE);
-	float m[16];
-	GameLoop::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, view.MinZ, view.MaxZ, m);
-	glMatrixMode(GL_PROJECTION);
-	glLoadMatrixf(m);
-	glMatrixMode(GL_MODELVIEW);
+	LoadNearPass(&view);
 	Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
 	KeepScreenshot("weather_all");
 	EXPECT_EQ(frame.CountWhere(IsBlack), 0); // looking up: no floor in view
 	EXPECT_GT(frame.CountWhere(IsBright), 200);
 	ExpectGLStateRestored();
+}
+
+// The data directory the build made, with the real art and the shipped scripts.
+std::string BuiltDataDirectory()
+{
+	const char* binary = std::getenv("VELMORA_BINARY_DIR");
+	return binary && *binary ? std::string(binary) + "/run/data" : std::string();
+}
+
+TEST_F(WeatherGL, ShippedWeathersPaintTheSkyWithTheShippedArt)
+{
+	const std::string data = BuiltDataDirectory();
+	struct stat status;
+	if (data.empty() || stat((data + "/skydome.psd").c_str(), &status) != 0 ||
+		stat((data + "/whiteout.lua").c_str(), &status) != 0) {
+		GTEST_SKIP() << "no built data directory with the sky's art";
+	}
+	ScopedChdir inData(data);
+	for (const char* name : {"clear", "cloudy", "sunset", "snowing", "whiteout"}) {
+		SCOPED_TRACE(name);
+		ASSERT_TRUE(Script::RunFile((std::string(name) + ".lua").c_str())) << Console::GetLine(1);
+		// The loop's two passes: sky, then (after the terrain) the snow in the near one.
+		const float fade = std::min(Weather::GetFadeDistance(), GameLoop::Z_MAX);
+		ASSERT_GE(fade, GameLoop::TWO_PASS_CUTOFF);
+		const float c = std::sqrt(0.96f), s = 0.2f; // a little above the horizon
+		const vec3 dir(c, s, 0), up(-s, c, 0), eye(200, 1500, -300);
+		ViewState view = BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, fade, Weather::GetFadeColor().rgba, fade);
+		Weather::RenderBackdrop(view);
+		glDisable(GL_FOG);
+		Render::ClearZBuffer();
+		LoadNearPass(&view);
+		Weather::RenderOverlay(view, true);
+		const Frame frame = ReadFrame();
+		KeepScreenshot((std::string("weather_shipped_") + name).c_str());
+		// Above the horizon (the view looks 11.5 degrees up): sky everywhere.
+		EXPECT_EQ(frame.CountWhere(IsBlack, 0, HEIGHT * 3 / 5), 0);
+		EXPECT_EQ(Weather::GetTriangleCount(), Config::GetBool("Snowfall") ? Weather::GetFlakeCount() : 0);
+		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+	}
 }
 
 TEST_F(WeatherGL, CloseDropsTheTexturesAndTheNextBackdropReopens)
