@@ -23,7 +23,8 @@ public:
 	vec3 Location;
 };
 
-// Give a clump the radii that placement, range culling and contact pruning read.
+// A clump's stand-ins for Visual and Solid: they carry the radii that placement,
+// range culling and contact pruning read, and draw and collide with nothing.
 class ClumpVisualThunk : public GModel {};
 class ClumpSolidThunk : public SModel {
 public:
