@@ -401,7 +401,9 @@ TEST_F(TreeClumpScene, ContactEqualsTestingEveryTreeOnItsOwn)
 		if (!clumpHit) continue;
 		hits++;
 		EXPECT_EQ(fromClump.Distance, fromTrees.Distance);
-		if (fromClump.Distance > 0) EXPECT_TRUE(Near(fromClump.Location, fromTrees.Location, 1e-4f));
+		if (fromClump.Distance > 0) {
+			EXPECT_TRUE(Near(fromClump.Location, fromTrees.Location, 1e-4f));
+		}
 	}
 	EXPECT_GT(hits, 200);
 }
