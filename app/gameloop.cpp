@@ -153,8 +153,8 @@ void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks)
 	const float fade = Modules::GetFadeDistance();
 	const bool fog = Config::GetBool("Fog");
 	if (fog) {
-		unsigned c = Modules::GetFadeColor();
-		GLfloat color[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f};
+		GLfloat color[4];
+		Modules::GetFadeColor(color);
 		glFogi(GL_FOG_MODE, GL_LINEAR);
 		glFogf(GL_FOG_START, 0.0f);
 		glFogf(GL_FOG_END, fade);

@@ -5,8 +5,10 @@
 #include "app/input.h"
 #include "objects/model.h"
 #include "render/music.h"
+#include "render/particle.h"
 #include "render/render.h"
 #include "render/sound.h"
+#include "render/weather.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
 #include "terrain/view.h"
@@ -38,10 +40,14 @@ void OpenGame()
 	Model::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	Particle::Open();
+	Weather::Open();
 }
 
 void CloseGame()
 {
+	Weather::Close();
+	Particle::Close();
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Model::Close();
@@ -55,6 +61,8 @@ void Update(const UpdateState& state)
 {
 	Music::Update(state);
 	Model::Update(state);
+	Particle::Update(state);
+	Weather::Update(state);
 }
 
 void UpdateTerrainDetail(ViewState&)
@@ -63,16 +71,18 @@ void UpdateTerrainDetail(ViewState&)
 
 float GetFadeDistance()
 {
-	return Config::GetFloat("FogDistance");
+	return Weather::GetFadeDistance();
 }
 
-unsigned GetFadeColor()
+void GetFadeColor(float rgba[4])
 {
-	return 0xFF000000;
+	const auto& c = Weather::GetFadeColor();
+	for (int i = 0; i < 4; i++) rgba[i] = c.rgba[i];
 }
 
-void RenderBackdrop(ViewState&)
+void RenderBackdrop(ViewState& view)
 {
+	Weather::RenderBackdrop(view);
 }
 
 void RenderScene(ViewState& view)
@@ -84,8 +94,10 @@ void RenderBoarderShadow(ViewState&)
 {
 }
 
-void RenderEffects(ViewState&, bool)
+void RenderEffects(ViewState& view, bool firstView)
 {
+	Particle::Render(view);
+	Weather::RenderOverlay(view, firstView);
 }
 
 void RenderUI(ViewState& view, int)

@@ -23,7 +23,7 @@ void Update(const UpdateState& state);
 // Renderers of one view, in frame order.
 void UpdateTerrainDetail(ViewState& view);
 float GetFadeDistance();
-unsigned GetFadeColor();
+void GetFadeColor(float rgba[4]);
 void RenderBackdrop(ViewState& view);
 void RenderScene(ViewState& view); // terrain and objects of the current depth pass
 void RenderBoarderShadow(ViewState& view);

@@ -25,7 +25,10 @@ std::atomic<bool> TerminationRequested{false};
 
 void OnTerminationSignal(int)
 {
+	// Both are lock-free atomics, safe to store from a signal handler; long loads
+	// look at the quit flag between steps.
 	TerminationRequested.store(true);
+	Main::SetQuit(true);
 }
 
 // Installed before SDL starts, so SDL keeps ours: the loop polls the flag and shuts

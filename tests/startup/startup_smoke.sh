@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and shutdown of the real executable: help, a missing data directory, and a
 # window that runs the loop until SIGTERM ends it in order with exit status 0.
-# Usage: startup_smoke.sh VELMORA_BINARY   (run under xvfb-run)
+# Usage: startup_smoke.sh VELMORA_BINARY DATA_DIRECTORY   (run under xvfb-run)
 set -u
 velmora="$1"
+data="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
@@ -22,8 +23,9 @@ mkdir -p "$work/empty"
 [ $status -ne 0 ] || fail "missing data directory exited 0"
 grep -q "Couldn't change to subdirectory 'data'" "$work/missing.err" || fail "missing data directory message: $(cat "$work/missing.err")"
 
-# A run directory with a data directory: the window opens and the loop runs.
-mkdir -p "$work/run/data"
+# A run directory with the built data directory: the window opens and the loop runs.
+mkdir -p "$work/run"
+ln -s "$data" "$work/run/data"
 (cd "$work/run" && exec "$velmora" Sound=0 Music=0 >"$work/run.out" 2>"$work/run.err") &
 pid=$!
 sleep 3
