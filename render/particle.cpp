@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/error.h"
 #include "app/gameloop.h"
+#include "objects/model.h"
 #include "render/bitmap.h"
 #include "render/particledraw.h"
 #include "render/particlesprites.h"
@@ -88,6 +89,7 @@ void Render(const ViewState& view)
 			glPopMatrix();
 		}
 		TriangleCount = 2 * count;
+		Model::AddToTriangleCount(TriangleCount);
 	}
 	TotalDeltaTicks = 0;
 }

@@ -24,7 +24,7 @@ void Update(const UpdateState& state);
 // When "Particles" is on: ages, moves and draws every particle. Always starts the
 // next interval.
 void Render(const ViewState& view);
-// Triangles the last Render drew (two per sprite), for the frame statistics.
+// What the last Render added to the frame's triangle count (two per sprite).
 int GetTriangleCount();
 
 void PointSource(TypeID type, const SourceInfo& a, const SourceInfo& b, int count, int ticks);

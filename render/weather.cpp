@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/gameloop.h"
 #include "app/scripthost.h"
+#include "objects/model.h"
 #include "render/bitmap.h"
 #include "render/particledraw.h"
 #include "render/psdread.h"
@@ -250,6 +251,7 @@ void RenderOverlay(const ViewState& view, bool advance)
 	}
 	DrawFlakes(view);
 	TriangleCount = Flakes.Count();
+	Model::AddToTriangleCount(TriangleCount);
 }
 
 int GetTriangleCount() { return TriangleCount; }

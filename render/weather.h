@@ -37,7 +37,7 @@ void Update(const UpdateState& state);
 void RenderBackdrop(const ViewState& view);
 // The snowfall; advance moves the flakes (first view of a frame only).
 void RenderOverlay(const ViewState& view, bool advance);
-// Triangles the last RenderOverlay counted (one per flake), for the frame statistics.
+// What the last RenderOverlay added to the frame's triangle count (one per flake).
 int GetTriangleCount();
 
 const vec3& GetSunDirection();

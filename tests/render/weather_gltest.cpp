@@ -2,6 +2,7 @@
 #include "render/weather.h"
 
 #include "app/scripthost.h"
+#include "objects/model.h"
 #include "render/renderstate.h"
 #include "render/snowfall.h"
 #include "render/texture.h"
@@ -190,10 +191,12 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	Weather::InitFlakes();
 	EXPECT_EQ(Weather::GetFlakeCount(), Weather::MAX_FLAKES);
 	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000);
+	Model::ResetTriangleCount();
 	Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
 	KeepScreenshot("weather_snow");
 	EXPECT_EQ(Weather::GetTriangleCount(), Weather::MAX_FLAKES);
+	EXPECT_EQ(Model::GetRenderedTriangleCount(), Weather::MAX_FLAKES); // the frame statistics
 	ExpectGLStateRestored();
 	// Every near flake in the view shows where it is: its sprite's centre projects
 	// onto a bright pixel.
