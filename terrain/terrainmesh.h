@@ -7,6 +7,7 @@
 
 class BinaryReader;
 struct lua_State;
+struct ViewState;
 
 // The terrain heightfield: one adaptive quadtree of square nodes over the
 // 65536 x 65536 m square centred on the world origin. Heights are unsigned 16-bit
@@ -103,6 +104,23 @@ struct qsquare {
 	// The node of the same level adjacent in direction dir, or null.
 	static qsquare* GetNeighbor(int dir, const quadcornerdata& cd);
 
+	// The level-of-detail update of one enabled node (terrain/terrainmeshupdate.cpp).
+	// ownActivation is the parent's ChildActivation entry for this node; a node created
+	// on demand may free itself, so the caller must not touch it afterwards.
+	void Update(const quadcornerdata& cd, uint8_t ownActivation);
+	// Enables child quadrant index with the two edge vertices it touches, creating it
+	// and its neighbours' nodes as needed. False, with this node as it was, when the
+	// heap has no room for a node the mesh needs.
+	bool EnableChild(int index, const quadcornerdata& cd);
+	// Enables the chain of children path[count - 1] .. path[0] below this node and
+	// returns the last one; null when the heap is full (the chain may stay enabled
+	// part of the way, which is a consistent mesh).
+	qsquare* EnableDescendant(int count, const int* path, const quadcornerdata& cd);
+	// Enables edge vertex dir and its alias in the node across the edge (created if
+	// needed); incrementCount takes a reference for an enabled child. False, with
+	// nothing changed, when the heap has no room for the neighbour.
+	bool EnableEdgeVertex(int dir, bool incrementCount, const quadcornerdata& cd);
+
 	float GetHeight(const quadcornerdata& cd, int ix, int iz, float x, float z) const;
 	float CheckForRayHit(const quadcornerdata& cd, const vec3& origin, const vec3& dir) const;
 };
@@ -167,6 +185,32 @@ bool FindIntersectionCoarse(vec3* out, const vec3& start, const vec3& dir);
 uint8_t ADToIndex(float d);
 // error (1/16 m) x 0.0625 x DetailFactor.
 float ActivationDistance(int error);
+
+// The view-dependent level of detail (terrain/terrainmeshupdate.cpp). Per view, each
+// enabled node enables or disables its edge vertices and child quadrants by integer
+// distance tests on the horizontal plane against activation thresholds.
+extern int ThresholdDistance[256]; // metres per activation index, scaled by the nudge
+extern float DetailNudge;          // from "TerrainMeshSlider"
+extern float LastNudge;            // the nudge ThresholdDistance was built with
+extern int ViewX, ViewY, ViewZ;    // the viewer, in whole metres
+extern int CurrentFrameNumber;     // frame of the last update, -1 before the first
+extern int NodesActive;            // nodes visited by the last update
+extern int NodesEnabled;           // children enabled since the renderer's frame start
+extern int NodesRefused;           // enablings the last update refused: heap full
+
+// Adapts the mesh to the view's viewer. Never throws for a full heap: refinement
+// stops where the heap runs out, and the mesh stays crack-free.
+void Update(const ViewState& view);
+// The detail nudge of a "TerrainMeshSlider" value: 0.333 .. 3.0, 1.0 at 6.
+float NudgeFromSlider(float slider);
+// Rebuilds ThresholdDistance with DetailNudge.
+void InitVertexTestLUTs();
+// The vertex at (x, z) is within the threshold of index (octagonal distance).
+bool VertexTest(int x, int z, uint8_t index);
+// The square box of centre (x, z) and half size half is within the threshold.
+bool BoxTest(int x, int z, int half, uint8_t index);
+int GetNodesActiveCount();
+float GetDetailNudge();
 
 // Heap guard words of block blockIndex; false when that block does not exist.
 bool GetHeapBlockGuards(int blockIndex, uint32_t* first, uint32_t* second);
