@@ -18,6 +18,7 @@ std::string SummarizeLOD(const std::string& path);
 std::string SummarizeGModelSection(const std::string& path);
 std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
+std::string SummarizeMountain(const std::string& path);
 
 struct Checker {
 	const char* extension; // lower case, without the dot
@@ -36,4 +37,5 @@ inline constexpr Checker CHECKERS[] = {
 	{"vgm", SummarizeGModelSection},  // a model section on its own
 	{"vsm", SummarizeSModelSection},  // a solid section on its own
 	{"vob", SummarizeObjectSection},  // an object section on its own
+	{"vmt", SummarizeMountain},       // a whole mountain data file
 };

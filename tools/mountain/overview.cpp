@@ -1,5 +1,7 @@
 #include "overview.h"
 
+#include "parallel.h"
+
 #include "app/binaryreader.h"
 #include "app/error.h"
 #include "render/psdread.h"
@@ -110,7 +112,8 @@ std::string WriteOverview(const std::string& path, const Description& d, const T
 
 	// Hillshade: light from the north-west, 45 degrees up.
 	const double lx = -0.5, ly = 0.7071, lz = -0.5;
-	for (int y = 0; y < h; y++) {
+	ParallelFor(size_t(h), [&](size_t begin, size_t end) {
+	for (int y = int(begin); y < int(end); y++) {
 		const double z = area.Z0 + (y + 0.5) * scale;
 		for (int x = 0; x < w; x++) {
 			const double wx = area.X0 + (x + 0.5) * scale;
@@ -125,6 +128,7 @@ std::string WriteOverview(const std::string& path, const Description& d, const T
 								 uint8_t(std::min(255.0, tint.b * shade))});
 		}
 	}
+	});
 	for (const LocationRecord& tree : layout.Trees) {
 		const vec3 p = tree.WorldLocation();
 		canvas.Disc(p.x, p.z, 0.8, Rgb{20, 80, 30});

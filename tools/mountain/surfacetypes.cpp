@@ -1,5 +1,7 @@
 #include "surfacetypes.h"
 
+#include "parallel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,13 +39,15 @@ TerrainModel::GridCells Classified(const SurfaceClassifier& classifier, double x
 	const int c1 = std::clamp(MapCell(x1, shift) + 1, c0 + 1, maxCell);
 	const int r1 = std::clamp(MapCell(z1, shift) + 1, r0 + 1, maxCell);
 	TerrainModel::GridCells grid(c1 - c0, r1 - r0, c0, r0, shift);
-	for (int r = r0; r < r1; r++) {
-		const double z = (r + 0.5) * cell - TerrainModel::MAP_SIZE / 2;
-		for (int c = c0; c < c1; c++) {
-			const double x = (c + 0.5) * cell - TerrainModel::MAP_SIZE / 2;
-			grid.Set(c - c0, r - r0, classifier.Classify(x, z, cell));
+	ParallelFor(size_t(r1 - r0), [&](size_t begin, size_t end) {
+		for (int r = r0 + int(begin); r < r0 + int(end); r++) {
+			const double z = (r + 0.5) * cell - TerrainModel::MAP_SIZE / 2;
+			for (int c = c0; c < c1; c++) {
+				const double x = (c + 0.5) * cell - TerrainModel::MAP_SIZE / 2;
+				grid.Set(c - c0, r - r0, classifier.Classify(x, z, cell));
+			}
 		}
-	}
+	});
 	return grid;
 }
 

@@ -168,16 +168,27 @@ double TerrainShape::Sample(const std::vector<float>& grid, double x, double z) 
 	const double gz = (z - WorldZ0) / Cell - 0.5;
 	const double fx = std::floor(gx), fz = std::floor(gz);
 	const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
-	const double tx = gx - fx, tz = gz - fz;
+	double wx[4], wz[4];
+	for (int k = 0; k < 4; k++) {
+		wx[k] = CubicWeight(gx - fx, k);
+		wz[k] = CubicWeight(gz - fz, k);
+	}
+	const float* data = grid.data();
 	double sum = 0;
-	for (int j = 0; j < 4; j++) {
-		const int row = std::clamp(iz - 1 + j, 0, Rows - 1);
-		double rowSum = 0;
-		for (int i = 0; i < 4; i++) {
-			const int column = std::clamp(ix - 1 + i, 0, Width - 1);
-			rowSum += CubicWeight(tx, i) * grid[size_t(row) * Width + column];
+	if (ix >= 1 && iz >= 1 && ix + 2 < Width && iz + 2 < Rows) {
+		const float* row = data + size_t(iz - 1) * Width + (ix - 1);
+		for (int j = 0; j < 4; j++, row += Width) {
+			sum += wz[j] * (wx[0] * row[0] + wx[1] * row[1] + wx[2] * row[2] + wx[3] * row[3]);
 		}
-		sum += CubicWeight(tz, j) * rowSum;
+		return sum;
+	}
+	// Near the edge the edge samples repeat.
+	int columns[4];
+	for (int i = 0; i < 4; i++) columns[i] = std::clamp(ix - 1 + i, 0, Width - 1);
+	for (int j = 0; j < 4; j++) {
+		const float* row = data + size_t(std::clamp(iz - 1 + j, 0, Rows - 1)) * Width;
+		sum += wz[j] * (wx[0] * row[columns[0]] + wx[1] * row[columns[1]] + wx[2] * row[columns[2]] +
+						   wx[3] * row[columns[3]]);
 	}
 	return sum;
 }

@@ -1,0 +1,150 @@
+#include "checkers.h"
+
+#include "app/binaryreader.h"
+#include "app/error.h"
+#include "boarder/startlocation_record.h"
+#include "game/finish_record.h"
+#include "game/mountainfile.h"
+#include "objects/lift_record.h"
+#include "objects/model.h"
+#include "objects/orientedstatic.h"
+#include "objects/sbox.h"
+#include "objects/scylinder.h"
+#include "objects/tree.h"
+#include "terrain/polygonregion_section.h"
+#include "terrain/terraingrid.h"
+#include "terrain/terrainmesh.h"
+
+#include <cstdio>
+
+namespace {
+
+// Counts placements instead of keeping the objects.
+class CountingStore : public Model::StaticObjectStore {
+public:
+	void Add(MObject* object) override
+	{
+		Count++;
+		delete object;
+	}
+	void Render(ViewState&, const Plane*) override {}
+	bool CheckForContact(Collide::ContactInfo*, const Collide::SegmentInfo&, const Collide::CylinderInfo&) override
+	{
+		return false;
+	}
+	void Clear() override {}
+	int Count = 0;
+};
+
+// The records whose game loaders come with later work are read with their record
+// readers; lifts are also held to the loader's one base and one top per lift.
+struct RecordCounts {
+	int Runs = 0;
+	int Finishes = 0;
+	int Supports = 0;
+	bool HasBase[LiftRecords::MAX_LIFTS] = {};
+	bool HasTop[LiftRecords::MAX_LIFTS] = {};
+};
+RecordCounts Counts;
+
+void ReadStart(BinaryReader& reader)
+{
+	StartLocationRecord record;
+	record.Read(reader);
+	if (record.RunIndex() >= 0) Counts.Runs++;
+}
+
+void ReadFinish(BinaryReader& reader)
+{
+	FinishLineRecord record;
+	record.Read(reader);
+	Counts.Finishes++;
+}
+
+void ReadLift(BinaryReader& reader, LiftRecords::Kind kind)
+{
+	LiftRecords::LiftRecord record;
+	record.Read(reader, kind);
+	const int i = record.LiftIndex();
+	if (kind == LiftRecords::Kind::Base) {
+		if (Counts.HasBase[i]) throw Error::Format("Error loading lift base: Redefinition of lift # %d", record.LiftID);
+		Counts.HasBase[i] = true;
+	} else if (kind == LiftRecords::Kind::Top) {
+		if (Counts.HasTop[i]) throw Error::Format("Error loading lift top: Redefinition of lift # %d", record.LiftID);
+		Counts.HasTop[i] = true;
+	} else {
+		Counts.Supports++;
+	}
+}
+
+void ReadLiftBase(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Base); }
+void ReadLiftSupport(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Support); }
+void ReadLiftTop(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Top); }
+
+} // namespace
+
+// A whole mountain data file, section by section with the game's readers: the
+// header, the heightfield into the terrain heap, the grids, the model and solid
+// tables, every object record and the polygon regions. Model files are not opened.
+std::string SummarizeMountain(const std::string& path)
+{
+	BinaryReader reader = BinaryReader::FromFile(path);
+	const size_t slash = path.rfind('/');
+	MountainFile::ReadHeader(reader, slash == std::string::npos ? path : path.substr(slash + 1));
+
+	const int checkCode = TerrainMesh::Load(reader);
+	const int nodes = TerrainMesh::GetNodesTotalCount();
+	TerrainMesh::Clear();
+	const std::vector<TerrainModel::GridCells> grids = TerrainModel::ReadGridSection(reader);
+	const std::vector<Model::GModelRecord> models = Model::ReadGModelSection(reader);
+	for (const Model::GModelRecord& model : models) Model::CheckPlainName(model.FileName.c_str(), "Model file name");
+
+	CountingStore store;
+	Counts = RecordCounts{};
+	Model::Open();
+	InitSBox::Init();
+	InitSCylinder::Init();
+	InitOrientedStatic::Init();
+	InitTreeClump::Init();
+	InitTreeClump::DataInit();
+	Model::AddObjectLoader(StartLocationRecord::TYPE_ID, ReadStart);
+	Model::AddObjectLoader(FinishLineRecord::TYPE_ID, ReadFinish);
+	Model::AddObjectLoader(LiftRecords::BASE_TYPE_ID, ReadLiftBase);
+	Model::AddObjectLoader(LiftRecords::SUPPORT_TYPE_ID, ReadLiftSupport);
+	Model::AddObjectLoader(LiftRecords::TOP_TYPE_ID, ReadLiftTop);
+	Model::SetStaticObjectStore(&store);
+	const auto cleanUp = [] {
+		InitTreeClump::DataClear();
+		Model::Clear();
+		Model::SetStaticObjectStore(nullptr);
+		Model::Open();
+	};
+	int solids = 0;
+	std::vector<PolygonRegionSection::Region> regions;
+	try {
+		Model::LoadSModels(reader);
+		solids = Model::GetSModelCount() - 1;
+		Model::LoadObjects(reader);
+		InitTreeClump::PostLoad();
+		regions = PolygonRegionSection::ReadSection(reader);
+	} catch (...) {
+		cleanUp();
+		throw;
+	}
+	cleanUp();
+	int lifts = 0;
+	for (int i = 0; i < LiftRecords::MAX_LIFTS; i++) {
+		if (Counts.HasBase[i] != Counts.HasTop[i]) {
+			throw Error::Format("%.200s: lift %d has a %s but no %s", path.c_str(), i + 1,
+				Counts.HasBase[i] ? "base" : "top", Counts.HasBase[i] ? "top" : "base");
+		}
+		lifts += Counts.HasBase[i];
+	}
+	char text[300];
+	std::snprintf(text, sizeof text,
+		"mountain file v%d: %d nodes (check code %d), %zu grids, %zu models, %d solids, %d runs, %d finish lines, "
+		"%d lifts with %d towers, %d static objects, %zu regions%s",
+		MountainFile::VERSION, nodes, checkCode, grids.size(), models.size(), solids, Counts.Runs, Counts.Finishes,
+		lifts, Counts.Supports, store.Count, regions.size(), reader.AtEnd() ? "" : ", bytes after the last section");
+	return text;
+}
