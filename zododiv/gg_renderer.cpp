@@ -63,6 +63,45 @@ public:
 	}
 
 	void popMatrix() override { glPopMatrix(); }
+
+	void pushTransform(float x, float y, float degrees, float sx, float sy) override
+	{
+		glPushMatrix();
+		glTranslatef(x, y, 0.0f);
+		glRotatef(degrees, 0.0f, 0.0f, 1.0f);
+		glScalef(sx, sy, 1.0f);
+	}
+
+	void popTransform() override { glPopMatrix(); }
+
+	void beginFill(unsigned int texture) override
+	{
+		Textured = texture != 0;
+		if (Textured) {
+			glEnable(GL_TEXTURE_2D);
+			glBindTexture(GL_TEXTURE_2D, texture);
+		}
+		glEnable(GL_BLEND);
+		glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+		glBegin(GL_POLYGON);
+	}
+
+	void fillVertex(float x, float y, const GG_Colour& colour, float u, float v) override
+	{
+		glColor4f(colour.red, colour.green, colour.blue, colour.alpha);
+		if (Textured) glTexCoord2f(u, v);
+		glVertex2f(x, y);
+	}
+
+	void endFill() override
+	{
+		glEnd();
+		glDisable(GL_BLEND);
+		glDisable(GL_TEXTURE_2D);
+	}
+
+private:
+	bool Textured = false;
 };
 
 GLRenderer DefaultRenderer;

@@ -4,6 +4,8 @@
 // can be checked without a window. The default renderer issues OpenGL 1.1 immediate
 // mode calls.
 
+#include "zododiv/gg_colour.h"
+
 #include <cstdint>
 
 class GG_Renderer {
@@ -27,6 +29,18 @@ public:
 
 	virtual void pushScale(float x, float y) = 0;
 	virtual void popMatrix() = 0;
+
+	// Movie drawing. The defaults do nothing, so a renderer made for text alone
+	// (measuring, checking) need not know movies.
+	// Pushes the matrix, then translates by (x, y), rotates counter-clockwise by
+	// degrees and scales by (sx, sy).
+	virtual void pushTransform(float /*x*/, float /*y*/, float /*degrees*/, float /*sx*/, float /*sy*/) {}
+	virtual void popTransform() {}
+	// A filled polygon with a colour per vertex, alpha blended, textured when texture
+	// is not 0; endFill turns blending and texturing off again.
+	virtual void beginFill(unsigned int /*texture*/) {}
+	virtual void fillVertex(float /*x*/, float /*y*/, const GG_Colour& /*colour*/, float /*u*/, float /*v*/) {}
+	virtual void endFill() {}
 };
 
 GG_Renderer* GG_GetRenderer();

@@ -77,11 +77,30 @@ public:
 	virtual int setActorText(int applicationID, const char* text) = 0;
 };
 
+// The running instance of a movie: a time cursor, a play mode (0 TOEND, 1 HANG,
+// 2 LOOP) and a scale. play() draws inside the host's projection; hit tests take GUI
+// points (the units of the movie's actors) or window pixels.
 class GG_Player {
 public:
 	virtual ~GG_Player() = default;
 	virtual int addRef() = 0;
 	virtual int unRef() = 0;
+	virtual GG_Movie* getMovie() = 0;
+	virtual int getDuration() = 0;
+	// Advances by dt ms and draws: 0, 1 when a TOEND player is already at its end
+	// (nothing drawn), or a drawing error.
+	virtual int play(int dt) = 0;
+	virtual int stop() = 0;
+	virtual int getTime() = 0;
+	virtual int setTime(int time) = 0;
+	virtual int setScale(float x, float y) = 0;
+	virtual int getScale(GG_Vector2D* scale) = 0;
+	virtual int getPlayMode() = 0;
+	virtual int setPlayMode(int mode) = 0;
+	virtual bool detectHiti(int px, int py, int id) = 0;
+	virtual bool detectHitf(float x, float y, int id) = 0;
+	virtual bool findHiti(int px, int py, int* id) = 0;
+	virtual bool findHitf(float x, float y, int* id) = 0;
 };
 
 class ZodoDIV {

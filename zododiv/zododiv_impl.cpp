@@ -2,12 +2,19 @@
 
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_log.h"
+#include "zododiv/gg_movie.h"
+#include "zododiv/gg_movieformat.h"
 #include "zododiv/gg_path.h"
+#include "zododiv/gg_player.h"
 #include "zododiv/gg_renderer.h"
 #include "zododiv/gg_string.h"
+#include "zododiv/gg_textbox.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -113,21 +120,48 @@ int ZodoDIV_impl::createPlayer(GG_Movie* movie, GG_Player** player)
 {
 	if (!movie || !player) return GG_ERR_NULL_ARGUMENT;
 	*player = nullptr;
-	return GG_ERR_FAILURE;  // players are not built yet
+	auto* impl = dynamic_cast<GG_Movie_impl*>(movie);
+	if (!impl) return GG_ERR_INVALID_ARGUMENT;
+	*player = new GG_Player_impl(impl, Screen);
+	return 0;
 }
 
 int ZodoDIV_impl::loadMovie(const char* name, GG_Movie** movie)
 {
 	if (!movie) return GG_ERR_NULL_ARGUMENT;
 	*movie = nullptr;
-	return LoadByName(name, MOVIE_FILE, [&](GG_File* file) { return loadMovie(file, movie); });
+	if (!name) return GG_ERR_NULL_ARGUMENT;
+	// A movie nested in itself, directly or through others, would load forever.
+	char path[GG_FILE_NAME_SIZE];
+	GG_BuildPath(path, sizeof path, name);
+	if (std::find(MoviesLoading.begin(), MoviesLoading.end(), path) != MoviesLoading.end()) {
+		GG_logf("error: movie file %s contains itself", name);
+		return GG_ERR_SYNTAX;
+	}
+	if (MoviesLoading.size() >= static_cast<size_t>(GG_MovieFormat::MAX_MOVIE_DEPTH)) {
+		GG_logf("error: movie file %s is nested more than %d deep", name, GG_MovieFormat::MAX_MOVIE_DEPTH);
+		return GG_ERR_SYNTAX;
+	}
+	MoviesLoading.push_back(path);
+	const int result = LoadByName(name, MOVIE_FILE, [&](GG_File* file) { return loadMovie(file, movie); });
+	MoviesLoading.pop_back();
+	return result;
 }
 
 int ZodoDIV_impl::loadMovie(GG_File* file, GG_Movie** movie)
 {
 	if (!file || !movie) return GG_ERR_NULL_ARGUMENT;
 	*movie = nullptr;
-	return GG_ERR_FAILURE;  // the movie reader is not built yet
+	auto* loaded = new GG_Movie_impl(this, SoundFunction, UserData);
+	const int result = loaded->read(file, &Resources);
+	if (result != 0) {
+		delete loaded;
+		return result;
+	}
+	loaded->logStats();
+	loaded->addRef();
+	*movie = loaded;
+	return 0;
 }
 
 int ZodoDIV_impl::loadMovie(FILE* stream, GG_Movie** movie)
@@ -242,22 +276,7 @@ int ZodoDIV_impl::drawTextBox(const char* text, const GG_Rect2D* box, unsigned i
 	if (align > ALIGN_RIGHT || !(box->right - box->left > 0)) return GG_ERR_INVALID_ARGUMENT;
 	GG_Renderer* renderer = GG_GetRenderer();
 	renderer->pushScale(AspectX, AspectY);
-	const float boxWidth = box->right - box->left;
-	int result = 0;
-	float y = box->top - Style.size;
-	const char* rest = text;
-	while (*rest && y >= box->bottom) {
-		float width = 0;
-		const int count = CurrentFont->fitWordCharCount(rest, boxWidth, Style, &width);
-		if (count <= 0) break;
-		float x = box->left;
-		if (align == ALIGN_CENTRE) x = (box->left + box->right - width) / 2;
-		if (align == ALIGN_RIGHT) x = box->right - width;
-		result = CurrentFont->drawText(rest, x, y, static_cast<unsigned int>(count), Style, fx, nullptr);
-		if (result < 0) break;
-		rest += count;
-		y -= Leading;
-	}
+	const int result = GG_DrawTextLines(*CurrentFont, text, *box, align, Style, Leading, fx);
 	renderer->popMatrix();
 	return result;
 }
@@ -265,7 +284,30 @@ int ZodoDIV_impl::drawTextBox(const char* text, const GG_Rect2D* box, unsigned i
 int ZodoDIV_impl::writeMovie(const char* name, GG_Movie* movie)
 {
 	if (!name || !movie) return GG_ERR_NULL_ARGUMENT;
-	return GG_ERR_FAILURE;  // the movie writer is not built yet
+	auto* impl = dynamic_cast<GG_Movie_impl*>(movie);
+	if (!impl) return GG_ERR_INVALID_ARGUMENT;
+	std::string text;
+	const int composed = impl->compose(&text);
+	if (composed != 0) return composed;
+	// Written beside the target and renamed over it, so a failed write leaves the old
+	// file as it was.
+	const std::string temporary = std::string(name) + ".tmp";
+	char target[GG_FILE_NAME_SIZE], written[GG_FILE_NAME_SIZE];
+	FILE* stream = GG_BuildPath(target, sizeof target, name) && GG_BuildPath(written, sizeof written, temporary.c_str())
+		? std::fopen(written, "w")
+		: nullptr;
+	if (!stream) {
+		GG_logf("Failed to open file for writing: %s", name);
+		return GG_ERR_OPEN_FAILED;
+	}
+	const bool writtenWhole = std::fputs(text.c_str(), stream) >= 0;
+	const bool closed = std::fclose(stream) == 0;
+	if (!writtenWhole || !closed || std::rename(written, target) != 0) {
+		std::remove(written);
+		GG_logf("Failed to write file: %s", name);
+		return GG_ERR_FAILURE;
+	}
+	return 0;
 }
 
 int ZodoDIV_impl::getScreenRect(GG_Rect* rect)

@@ -4,6 +4,9 @@
 #include "zododiv/gg_resource.h"
 #include "zododiv/zododiv.h"
 
+#include <string>
+#include <vector>
+
 class ZodoDIV_impl : public ZodoDIV {
 public:
 	ZodoDIV_impl(const GG_Rect& screen, const GG_Callbacks& callbacks);
@@ -54,4 +57,5 @@ private:
 	GG_Rect Screen;
 	float AspectX = 1, AspectY = 1;
 	GG_ResourceList Resources;
+	std::vector<std::string> MoviesLoading;  // full names, outermost first
 };

@@ -253,16 +253,17 @@ TEST_F(ZodoDIVFonts, DosDirectoryIsTheCurrentPathWhileReading)
 	}
 }
 
-TEST_F(ZodoDIVFonts, MovieOperationsAreRefusedForNow)
+TEST_F(ZodoDIVFonts, MovieEntryPointsLogAndCheckTheirArguments)
 {
 	Dir.write("menu.ggm", "ZODODIVMOVIE 1.0\n");
 	LogSince log;
 	GG_Movie* movie = reinterpret_cast<GG_Movie*>(1);
-	EXPECT_LT(Gui->loadMovie("menu.ggm", &movie), 0);
-	EXPECT_EQ(movie, nullptr);
+	ASSERT_EQ(Gui->loadMovie("menu.ggm", &movie), 0) << log.text();
+	EXPECT_EQ(movie->getDuration(), 0);
 	EXPECT_TRUE(log.contains("ZodoDIV::loadMovie() -- Current path set to:\n"));
-	EXPECT_TRUE(log.contains("encountered reading movie file: menu.ggm in line:"));
+	movie->unRef();
 	EXPECT_EQ(Gui->loadMovie("missing.ggm", &movie), -4);
+	EXPECT_EQ(movie, nullptr);
 	EXPECT_TRUE(log.contains("error: Failed to open movie file: missing.ggm\n"));
 	EXPECT_EQ(Gui->loadMovie(static_cast<FILE*>(nullptr), &movie), -2);
 	GG_Player* player = nullptr;
