@@ -1,0 +1,7 @@
+#include "tools/modelgen/assets.h"
+
+namespace ModelGen {
+
+void AddBuildings(Assets&) {}
+
+} // namespace ModelGen

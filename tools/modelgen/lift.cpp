@@ -1,0 +1,7 @@
+#include "tools/modelgen/assets.h"
+
+namespace ModelGen {
+
+void AddLift(Assets&) {}
+
+} // namespace ModelGen
