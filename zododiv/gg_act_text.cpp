@@ -17,7 +17,7 @@ namespace {
 // Numbers of the text actors are written so that they read back exactly.
 void AppendNumberLine(std::string* out, const char* keyword, float value)
 {
-	GG_AppendLine(out, "  %s %.9g\n", keyword, static_cast<double>(value));
+	GG_AppendLine(out, "  %s %s\n", keyword, FormatFloat(value).c_str());
 }
 
 // The quoted text with each backslash-n turned into a newline.
@@ -222,8 +222,8 @@ int GG_Act_TextBox::write(std::string* out) const
 {
 	writeHeader(out, TEXTBOX);
 	writeBody(out);
-	GG_AppendLine(out, "  %s %.9g %.9g %.9g %.9g\n", RECT, static_cast<double>(Box.left), static_cast<double>(Box.top),
-		static_cast<double>(Box.right), static_cast<double>(Box.bottom));
+	GG_AppendLine(out, "  %s %s %s %s %s\n", RECT, FormatFloat(Box.left).c_str(), FormatFloat(Box.top).c_str(),
+		FormatFloat(Box.right).c_str(), FormatFloat(Box.bottom).c_str());
 	AppendNumberLine(out, LEADING, Leading);
 	return writeTail(out);
 }

@@ -38,6 +38,13 @@ bool ParseFloat(const char* word, float* value)
 	return GG_FontFormat::ParseNumber(word, value);
 }
 
+std::string FormatFloat(float value)
+{
+	char text[64];
+	const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+	return std::string(text, result.ptr);
+}
+
 bool ParseTime(const char* word, int* value)
 {
 	int time = 0;

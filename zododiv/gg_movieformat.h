@@ -20,6 +20,7 @@
 // case except "#include" and the common actor keywords END, PLAYMODE and DURATION.
 
 #include <cstddef>
+#include <string>
 
 class GG_File;
 
@@ -81,6 +82,8 @@ int ReadLine(GG_File* file, char* line, int size);
 bool ParseInt(const char* word, int* value);
 // A whole word as a finite float.
 bool ParseFloat(const char* word, float* value);
+// The shortest text that reads back as exactly value (finite values only).
+std::string FormatFloat(float value);
 // The time of a script line or DURATION: 0 ... MAX_TIME.
 bool ParseTime(const char* word, int* value);
 
