@@ -121,21 +121,22 @@ SurfaceType SurfaceClassifier::Classify(double x, double z, double cellSize) con
 	if (InBaseArea(x, z)) return ASPHALT;
 	const CorridorHit hit = Runs.Nearest(x, z);
 	const bool onRun = hit.Corridor >= 0 && hit.Distance <= Runs.Corridors()[hit.Corridor].HalfWidth;
-	if (onRun && Runs.Corridors()[hit.Corridor].Groomed) return HARDPACK;
+	const double height = Shape.LandHeight(x, z);
+	// A run is snow the rider can ride: groomed, or powder left as it fell.
+	if (onRun) return Runs.Corridors()[hit.Corridor].Groomed ? HARDPACK : height < Desc.SnowLine ? GRANULAR : POWDER;
 
 	const double fine = std::max(cellSize / 2, 2.0);
-	const double height = Shape.LandHeight(x, z);
 	const double slope = SlopeDegrees(x, z, fine, cellSize <= 8);
 	const double landSlope = SlopeDegrees(x, z, std::max(fine, CURVATURE_SPACING / 2), false);
 	const double curvature = Curvature(x, z, std::max(cellSize, CURVATURE_SPACING));
 	const SurfaceRules& rules = Desc.Surfaces;
 
-	if (!onRun && landSlope < rules.WaterSlope && curvature > rules.WaterCurvature) return WATER;
+	if (landSlope < rules.WaterSlope && curvature > rules.WaterCurvature) return WATER;
 	if (slope > rules.RockSlope) return ROCK;
 	const double iceAltitude = rules.IceAltitude > 0 ? rules.IceAltitude : Desc.SnowLine;
 	if (curvature < -rules.IceCurvature && height > iceAltitude && landSlope > 12) return ICE;
 	if (height < Desc.SnowLine) return height < Desc.SnowLine - SAND_BAND ? SAND : GRANULAR;
-	if (!onRun && IsForest(x, z)) return FOREST;
+	if (IsForest(x, z)) return FOREST;
 	return POWDER;
 }
 
