@@ -167,7 +167,12 @@ bool GG_CutFrame(int playMode, int duration, int* t, int* dt)
 	const long long end = static_cast<long long>(*t) + *dt;
 	if (end < duration) return true;
 	switch (playMode) {
-	case GG_Actor::HANG: *dt = duration - *t; return true;
+	case GG_Actor::HANG:
+		// A frame that starts past the end is the end's own moment, so that what ran
+		// until the end stays drawn.
+		if (*t > duration) *t = duration;
+		*dt = duration - *t;
+		return true;
 	case GG_Actor::LOOP: {
 		const int wrapped = duration > 0 ? static_cast<int>(end % duration) : 0;
 		if (wrapped < *dt) {

@@ -87,6 +87,7 @@ private:
 // Cuts the frame (t, dt) of something duration ms long by its play mode once the
 // frame reaches the end: HANG stops at the end, LOOP wraps to the frame's last part in
 // the loop, TOEND stops at the end and returns false when the frame starts past it.
+// A HANG frame that starts past the end becomes the zero-length frame at the end.
 bool GG_CutFrame(int playMode, int duration, int* t, int* dt);
 // The time a hit test looks at: t, or past the end the end (HANG) or t wrapped (LOOP);
 // false for TOEND past the end.

@@ -232,7 +232,9 @@ int GG_Script::doFrame(const GG_ActorState& parent, int t, int dt)
 	int windowStart = t, windowLength = dt;
 	if (end >= actorDuration) {
 		if (state.playMode == GG_Actor::HANG) {
-			windowLength = actorDuration - t;
+			// Past its end the actor stays on its last moment.
+			windowStart = std::min(t, actorDuration);
+			windowLength = actorDuration - windowStart;
 		} else if (state.playMode == GG_Actor::LOOP) {
 			const int wrapped = actorDuration < 1 ? 0 : end % actorDuration;
 			if (wrapped < dt) {
