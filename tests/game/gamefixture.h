@@ -2,6 +2,7 @@
 
 #include "app/binaryreader.h"
 #include "app/config.h"
+#include "app/multiplayer.h"
 #include "app/scriptfixture.h"
 #include "app/utility.h"
 #include "boarder/startlocation_record.h"
@@ -180,6 +181,66 @@ inline SmallMountain ThreeRuns()
 	m.Regions = {region};
 	return m;
 }
+
+// The game with the object registry and the other modules of play as a log, no
+// files: for the run list and the run objects.
+class RunsFixture : public ScriptTest {
+protected:
+	void SetUp() override
+	{
+		ScriptTest::SetUp();
+		Config::SetDefaults();
+		PlayLog::Reset();
+		Model::Open();
+		Model::SetStaticObjectStore(&Store);
+		InitStartLocation::Init();
+		InitFinishLine::Init();
+		Game::SetModuleHooks(PlayLog::Hooks());
+		Game::ResetHookFunctionsForTesting();
+		Game::Open();
+	}
+
+	void TearDown() override
+	{
+		Game::ClearMountain();
+		Game::Close();
+		Game::ResetHookFunctionsForTesting();
+		Game::SetModuleHooks(Game::DefaultModuleHooks());
+		Model::Close();
+		Model::SetStaticObjectStore(nullptr);
+		MultiPlayer::SetCurrentPlayerIndex(0);
+		ScriptTest::TearDown();
+	}
+
+	// A start location placed and registered as the loader would.
+	StartLocation* AddStart(const StartLocationRecord& record)
+	{
+		auto* start = new StartLocation(record);
+		Model::AddStaticObject(start);
+		if (start->RunIndex >= 0) Game::RegisterRunStarter(start, start->RunIndex);
+		return start;
+	}
+
+	FinishLine* AddFinish(int runIndex, const vec3& at)
+	{
+		auto* line = new FinishLine;
+		line->SetLocation(at);
+		Model::AddDynamicObject(line);
+		Game::RegisterRunEndTrigger(line, runIndex);
+		return line;
+	}
+
+	FakeRider* AddRider(const vec3& at = vec3())
+	{
+		auto* rider = new FakeRider;
+		rider->SetLocation(at);
+		Model::AddDynamicObject(rider);
+		Game::RegisterUser(rider);
+		return rider;
+	}
+
+	RecordingStore Store;
+};
 
 // The game over a fresh data directory in a temporary tree (the working directory,
 // as the program has it), with tiny surface images, the start location and finish
