@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "boarder/figureframes.h"
+#include "tools/modelgen/shading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +177,7 @@ std::vector<Section> Along(const vec3& a, const vec3& b, const vec3& xHint,
 	return out;
 }
 
-void Box(MeshBuilder& mesh, const vec3& min, const vec3& max, const Region* faces[6])
+void Box(MeshBuilder& mesh, const vec3& min, const vec3& max, const Region* const faces[6])
 {
 	const float x0 = min.x, y0 = min.y, z0 = min.z, x1 = max.x, y1 = max.y, z1 = max.z;
 	// Each quad starts at its bottom left seen from outside.
@@ -214,6 +215,22 @@ void Beam(MeshBuilder& mesh, const vec3& a, const vec3& b, float width, const Re
 	s0.T = 1;
 	s1.T = 0;
 	Tube(mesh, r, {s0, s1}, 4);
+}
+
+BoxSkin AddShadedBox(Atlas& atlas, int width, int height, const RegionPainter& material)
+{
+	static const vec3 normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}};
+	BoxSkin skin;
+	for (int i = 0; i < 6; i++) {
+		const vec3 n = normals[i];
+		skin.Face[i] = atlas.Add(width, height, [material, n](double s, double t) { return Shading::Lit(material(s, t), n); });
+	}
+	return skin;
+}
+
+Region AddShadedTube(Atlas& atlas, int width, int height, const RegionPainter& material)
+{
+	return atlas.Add(width, height, [material](double s, double t) { return Shading::Lit(material(s, t), TubeDirection(s)); });
 }
 
 } // namespace ModelGen

@@ -112,9 +112,26 @@ std::vector<Section> Along(const vec3& a, const vec3& b, const vec3& xHint,
 
 // An axis-aligned box; each face mapped whole onto its region, upright where the face
 // is vertical. Faces in order -x, +x, -z, +z, bottom, top.
-void Box(MeshBuilder& mesh, const vec3& min, const vec3& max, const Region* faces[6]);
+void Box(MeshBuilder& mesh, const vec3& min, const vec3& max, const Region* const faces[6]);
 void Box(MeshBuilder& mesh, const vec3& min, const vec3& max, const Region& all);
 // A box from a to b with a square section of side width, for beams and posts.
 void Beam(MeshBuilder& mesh, const vec3& a, const vec3& b, float width, const Region& r);
+
+// Regions painted with one material under the baked light: a box's six faces (in the
+// order Box takes them, each lit by its own normal) and a tube (lit by TubeDirection
+// round it, its axis taken as up).
+struct BoxSkin {
+	Region Face[6];
+	const Region* Faces[6] = {&Face[0], &Face[1], &Face[2], &Face[3], &Face[4], &Face[5]};
+	BoxSkin() = default;
+	BoxSkin(const BoxSkin& other) { *this = other; }
+	BoxSkin& operator=(const BoxSkin& other)
+	{
+		for (int i = 0; i < 6; i++) Face[i] = other.Face[i];
+		return *this;
+	}
+};
+BoxSkin AddShadedBox(Atlas& atlas, int width, int height, const RegionPainter& material);
+Region AddShadedTube(Atlas& atlas, int width, int height, const RegionPainter& material);
 
 } // namespace ModelGen

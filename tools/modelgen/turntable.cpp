@@ -4,6 +4,7 @@
 #include "tools/modelgen/figurepose.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -172,6 +173,35 @@ std::unique_ptr<bitmap32> Render(const Assets& assets, const std::string& name)
 
 	vec3 lo, hi;
 	Bounds(pieces, stamps, &lo, &hi);
+	// Snow to stand on, at the origin's height (the board's base for the figure),
+	// with a line every metre.
+	// A model hanging below its origin (the chair) gets the snow well below it.
+	const bool figure = name.rfind("figure", 0) == 0;
+	const float groundY = figure ? lo.y : hi.y <= 0.5f ? lo.y - 0.5f : 0.0f;
+	lo.y = std::max(lo.y, groundY);
+	const float groundHalf = std::max(hi.x - lo.x, hi.z - lo.z) * 0.75f + 1.0f;
+	const int groundTexels = std::clamp(int(groundHalf * 2) * 8, 8, 4096);
+	bitmap32 snow(groundTexels, groundTexels);
+	for (int y = 0; y < groundTexels; y++) {
+		for (int x = 0; x < groundTexels; x++) {
+			const bool line = x % 8 == 0 || y % 8 == 0;
+			snow.data[size_t(y) * groundTexels + x] = line ? MakePixel(190, 200, 215, 255) : MakePixel(236, 240, 248, 255);
+		}
+	}
+	VMMBlock ground;
+	ground.Vertices = {{-groundHalf, groundY, -groundHalf}, {groundHalf, groundY, -groundHalf}, {groundHalf, groundY, groundHalf},
+		{-groundHalf, groundY, groundHalf}};
+	ground.UVs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	for (const auto& [a, b, c] : {std::array<uint16_t, 3>{0, 1, 2}, std::array<uint16_t, 3>{0, 2, 3}}) {
+		VMMFace face;
+		face.Vertex[0] = face.UV[0] = a;
+		face.Vertex[1] = face.UV[1] = b;
+		face.Vertex[2] = face.UV[2] = c;
+		ground.Faces.push_back(face);
+	}
+	matrix groundPlace;
+	groundPlace.Origin = vec3(std::round((lo.x + hi.x) * 0.5f), 0, std::round((lo.z + hi.z) * 0.5f));
+	pieces.push_back({&ground, &snow, groundPlace});
 	const vec3 centre = (lo + hi) * 0.5f;
 	const float radius = std::max(0.1f, (hi - lo).magnitude() * 0.5f);
 	constexpr float FOCAL_FACTOR = 1.3f; // about 42 degrees across
