@@ -2,6 +2,10 @@
 // audio device, Mesa's software renderer, and where the sources, the build and the
 // fixtures are. Values already set are kept.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -13,7 +17,26 @@ struct TestEnvironment {
 		setenv("VELMORA_TEST_DATA", VELMORA_TEST_DATA_DIR, 0);
 		setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_ROOT, 0);
 		setenv("VELMORA_BINARY_DIR", VELMORA_BINARY_ROOT, 0);
+
+		// Each test process works in a directory of its own: tests run in parallel, and
+		// logs such as "zododiv.log" and "files-used.txt" are written to the working
+		// directory.
+		std::error_code error;
+		std::filesystem::path dir = std::filesystem::temp_directory_path(error) /
+			("velmora-test-cwd-" + std::to_string(getpid()));
+		if (!error && std::filesystem::create_directories(dir, error) && !error) {
+			std::filesystem::current_path(dir, error);
+			if (!error) Directory = dir;
+		}
 	}
+	~TestEnvironment()
+	{
+		if (Directory.empty()) return;
+		std::error_code error;
+		std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
+		std::filesystem::remove_all(Directory, error);
+	}
+	std::filesystem::path Directory;
 } Environment;
 
 } // namespace
