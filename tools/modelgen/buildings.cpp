@@ -12,6 +12,7 @@
 #include "tools/modelgen/meshbuilder.h"
 #include "tools/modelgen/shading.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ModelGen {
@@ -21,8 +22,9 @@ using Shading::Band;
 using Shading::Grain;
 using Shading::Lit;
 
-constexpr double TEXELS_PER_METRE = 20.0;
+constexpr double TEXELS_PER_METRE = 10.0;
 constexpr float BASE_DEPTH = 1.5f; // stone below the ground
+constexpr float SIGN_WIDTH = 2.6f, SIGN_HEIGHT = 0.65f;
 
 struct House {
 	const Catalogue::Entry* entry; // name, far name, level distance and solid
@@ -46,6 +48,7 @@ struct HouseRegions {
 	Region roofEdge[2];
 	Region underside;
 	Region chimney[4];
+	Region sign; // over the door, when the house has one
 };
 
 vec3 FaceNormal(int face)
@@ -102,13 +105,6 @@ RegionPainter WallPainter(const House& h, int face, double width, double height)
 			c = Mix(c, Rgb(232, 224, 200), frame);
 			c = Mix(c, Scaled(Grain(Rgb(92, 50, 30), 221, s, t, 8, 0.1), 0.9 + 0.1 * std::cos(dx * 40)), door);
 			c = Mix(c, Rgb(200, 190, 120), door * Band(dx, 0.38, 0.46, 0.01) * Band(y, 0.95, 1.05, 0.01));
-			if (h.sign) {
-				const double capHeight = 0.42, textWidth = Lettering::Width(h.sign, capHeight);
-				const double sx = dx + textWidth * 0.5, sy = y - 2.42;
-				const double board = Band(sx, -0.25, textWidth + 0.25, 0.01) * Band(sy, -0.15, capHeight + 0.15, 0.01);
-				c = Mix(c, Rgb(40, 62, 40), board);
-				c = Mix(c, Rgb(240, 230, 200), board * Lettering::Coverage(h.sign, sx, sy, capHeight, 0.08));
-			}
 		} else {
 			for (int i = 0; i < perSide; i++) window(width * (i + 0.5) / perSide);
 		}
@@ -128,6 +124,17 @@ RegionPainter GablePainter(const House& h, int face)
 		c = Mix(c, Rgb(232, 224, 200), SmoothStep(0.42, 0.4, r));
 		c = Mix(c, Rgb(70, 90, 120), SmoothStep(0.34, 0.32, r));
 		return Lit(c, normal);
+	};
+}
+
+// The name board over the door: light capitals on dark green, lit from the front.
+RegionPainter SignPainter(const House& h)
+{
+	return [&h](double s, double t) {
+		const double capHeight = 0.6 * SIGN_HEIGHT, width = Lettering::Width(h.sign, capHeight);
+		const double x = s * SIGN_WIDTH - (SIGN_WIDTH - width) * 0.5, y = (1 - t) * SIGN_HEIGHT - 0.2 * SIGN_HEIGHT;
+		const Colour c = Mix(Rgb(40, 62, 40), Rgb(240, 230, 200), Lettering::Coverage(h.sign, x, y, capHeight, 0.12 * capHeight));
+		return Lit(Mix(c, Rgb(232, 224, 200), 1 - Band(s, 0.03, 0.97, 0.005) * Band(t, 0.1, 0.9, 0.01)), ZAxis);
 	};
 }
 
@@ -172,16 +179,17 @@ HouseRegions AddRegions(Atlas& atlas, const House& h)
 	for (int side = 0; side < 2; side++) {
 		r.gable[side] = atlas.Add(px(2 * h.halfZ), px(h.ridge - h.eaves), GablePainter(h, side));
 	}
-	for (int face = 0; face < 4; face++) r.stone[face] = atlas.Add(64, 16, StonePainter(face, 251));
+	for (int face = 0; face < 4; face++) r.stone[face] = atlas.Add(32, 16, StonePainter(face, 251));
 	const float run = h.halfZ + h.overhang, rise = (h.ridge - h.eaves) * run / h.halfZ;
 	for (int side = 0; side < 2; side++) {
 		vec3 normal(0, run, (side ? 1.0f : -1.0f) * rise);
 		normal.normalize();
 		r.roof[side] = atlas.Add(px(2 * (h.halfX + h.overhang)) / 2, px(std::hypot(run, rise)) / 2, SnowPainter(normal, 261 + side));
-		r.roofEdge[side] = atlas.Add(64, 16, RoofEdgePainter(h, FaceNormal(2 + side)));
+		r.roofEdge[side] = atlas.Add(32, 16, RoofEdgePainter(h, FaceNormal(2 + side)));
 	}
 	r.underside = atlas.Add(32, 32, [&h](double s, double t) { return Scaled(Grain(h.wood, 271, s, t, 4, 0.1), 0.35); });
-	for (int face = 0; face < 4; face++) r.chimney[face] = atlas.Add(16, 48, StonePainter(face, 281));
+	for (int face = 0; face < 4; face++) r.chimney[face] = atlas.Add(8, 24, StonePainter(face, 281));
+	if (h.sign) r.sign = atlas.Add(64, 16, SignPainter(h));
 	return r;
 }
 
@@ -235,8 +243,13 @@ VMMFile NearMesh(const Atlas& atlas, const House& h, const HouseRegions& r)
 	RoofSlab(mesh, h, r, 1);
 	if (h.chimneyX != 0 || h.chimneyZ != 0) {
 		const Region* faces[6] = {&r.chimney[0], &r.chimney[1], &r.chimney[2], &r.chimney[3], nullptr, &r.stone[3]};
-		Box(mesh, vec3(h.chimneyX - 0.45f, h.eaves, h.chimneyZ - 0.45f), vec3(h.chimneyX + 0.45f, h.ridge + 1.1f, h.chimneyZ + 0.45f),
-			faces);
+		const float half = std::max(0.25f, 0.065f * h.halfX), top = h.ridge + 0.3f * (h.ridge - h.eaves);
+		Box(mesh, vec3(h.chimneyX - half, h.eaves, h.chimneyZ - half), vec3(h.chimneyX + half, top, h.chimneyZ + half), faces);
+	}
+	if (h.sign) {
+		const float y0 = h.base + 2.3f, z = h.halfZ + 0.04f;
+		mesh.RegionQuad(r.sign, {-0.5f * SIGN_WIDTH, y0, z}, {0.5f * SIGN_WIDTH, y0, z}, {0.5f * SIGN_WIDTH, y0 + SIGN_HEIGHT, z},
+			{-0.5f * SIGN_WIDTH, y0 + SIGN_HEIGHT, z});
 	}
 	// A step up to the door.
 	const Region* step[6] = {&r.stone[0], &r.stone[1], &r.stone[2], &r.stone[3], nullptr, &r.stone[3]};
@@ -278,13 +291,13 @@ void AddHouse(Assets& out, Atlas& atlas, const House& h, const HouseRegions& r)
 
 void AddBuildings(Assets& out)
 {
-	const House lodge{Catalogue::Find("lodge.lod"), 7.0f, 4.5f, 0.6f, 4.0f, 7.2f, 1.0f, 0.35f, true, Rgb(150, 98, 58), 2,
+	const House lodge{Catalogue::Find("lodge.lod"), 7.0f, 4.5f, 0.6f, 4.4f, 7.6f, 1.0f, 0.35f, true, Rgb(150, 98, 58), 2,
 		"LODGE", 4.0f, -1.6f};
 	const House hut{Catalogue::Find("hut.lod"), 2.5f, 2.0f, 0.4f, 2.6f, 4.2f, 0.6f, 0.25f, false, Rgb(150, 42, 34), 0,
 		nullptr, -1.4f, -0.8f};
-	Atlas lodgeAtlas(Catalogue::Find("lodge.lod")->texture, 512, 512);
+	Atlas lodgeAtlas(Catalogue::Find("lodge.lod")->texture, 256, 256);
 	const HouseRegions lodgeRegions = AddRegions(lodgeAtlas, lodge);
-	Atlas hutAtlas(Catalogue::Find("hut.lod")->texture, 256, 256);
+	Atlas hutAtlas(Catalogue::Find("hut.lod")->texture, 256, 128);
 	const HouseRegions hutRegions = AddRegions(hutAtlas, hut);
 	AddHouse(out, lodgeAtlas, lodge, lodgeRegions);
 	AddHouse(out, hutAtlas, hut, hutRegions);

@@ -28,8 +28,8 @@ struct Entry {
 };
 
 inline constexpr Entry ENTRIES[] = {
-	// The lodge: 14 x 9 m of walls, ridge 7.2 m up, front (door) towards +z.
-	{"lodge.lod", Solid::BOX, {14.3f, 14.4f, 9.3f}, "lodge-skin.psd", "lodge.vmm", "lodge-far.vmm", 120.0f},
+	// The lodge: 14 x 9 m of walls, ridge 7.6 m up, front (door) towards +z.
+	{"lodge.lod", Solid::BOX, {14.3f, 15.2f, 9.3f}, "lodge-skin.psd", "lodge.vmm", "lodge-far.vmm", 120.0f},
 	// A red plank hut, 5 x 4 m, ridge 4.2 m up, door towards +z.
 	{"hut.lod", Solid::BOX, {5.3f, 8.4f, 4.3f}, "hut-skin.psd", "hut.vmm", "hut-far.vmm", 80.0f},
 	// Lift stations and towers: x up the lift line, the cable at (0, 7, 7). The rider

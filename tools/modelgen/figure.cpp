@@ -52,7 +52,7 @@ double FromFront(double s)
 }
 
 struct RiderTexture {
-	Atlas atlas{"figure/rider.psd", 256, 512};
+	Atlas atlas{"figure/rider.psd", 256, 256};
 	Region torso, thigh[2], shin[2], seat, head, upperArm[2], lowerArm[2], glove, boot, shaft, binding, strap;
 };
 
@@ -78,7 +78,7 @@ void PaintRider(RiderTexture& r)
 	Atlas& a = r.atlas;
 	// Torso tube from the jacket hem (t = 1) to the collar (t = 0); the shoulders
 	// are dark, with a zip down the front and a band across the chest.
-	r.torso = a.Add(128, 128, [](double s, double t) {
+	r.torso = a.Add(128, 64, [](double s, double t) {
 		const double y = 0.42 - t * 0.78; // torso frame height
 		Colour c = Jacket(s, t, 11);
 		c = Mix(c, JACKET_DARK, SmoothStep(0.2, 0.24, y));               // yoke
@@ -90,7 +90,7 @@ void PaintRider(RiderTexture& r)
 		return Lit(c, TubeNormal(s, y > 0.28 ? 1.6 : y < -0.3 ? -0.3 : 0.0));
 	});
 	for (int side = 0; side < 2; side++) {
-		r.thigh[side] = a.Add(64, 128, [side](double s, double t) {
+		r.thigh[side] = a.Add(32, 64, [side](double s, double t) {
 			Colour c = Trousers(s, t, 21 + side);
 			c = Mix(c, STRIPE, OuterStripe(s, side, 0.02));
 			c = Mix(c, Scaled(TROUSERS, 0.75), Band(FromFront(s), 0, 0.12) * Band(t, 0.78, 0.95)); // knee seam
@@ -98,7 +98,7 @@ void PaintRider(RiderTexture& r)
 		});
 	}
 	for (int side = 0; side < 2; side++) {
-		r.shin[side] = a.Add(64, 128, [side](double s, double t) {
+		r.shin[side] = a.Add(32, 64, [side](double s, double t) {
 			Colour c = Trousers(s, t, 31 + side);
 			c = Mix(c, STRIPE, OuterStripe(s, side, 0.02));
 			c = Mix(c, TROUSERS_DARK, Band(FromFront(s), 0, 0.17) * Band(t, 0.02, 0.3)); // knee pad
@@ -106,7 +106,7 @@ void PaintRider(RiderTexture& r)
 			return Lit(c, TubeNormal(s, 0.05));
 		});
 	}
-	r.seat = a.Add(128, 64, [](double s, double t) {
+	r.seat = a.Add(64, 32, [](double s, double t) {
 		Colour c = Trousers(s, t, 41);
 		c = Mix(c, TROUSERS_DARK, Band(t, 0.0, 0.18)); // waistband
 		return Lit(c, TubeNormal(s, (t - 0.5) * 0.8));
@@ -136,40 +136,40 @@ void PaintRider(RiderTexture& r)
 		return Mix(lit, Rgb(255, 250, 230), lens * 0.5 * Band(s, 0.38, 0.46, 0.02) * Band(y, 0.545, 0.56, 0.004));
 	});
 	for (int side = 0; side < 2; side++) {
-		r.upperArm[side] = a.Add(32, 64, [side](double s, double t) {
+		r.upperArm[side] = a.Add(16, 32, [side](double s, double t) {
 			Colour c = Mix(Jacket(s, t, 51 + side), JACKET_DARK, SmoothStep(0.35, 0.3, t)); // dark shoulder
 			c = Mix(c, STRIPE, OuterStripe(s, side, 0.03) * SmoothStep(0.3, 0.35, t));
 			return Lit(c, TubeNormal(s, t < 0.3 ? 1.0 : 0.0));
 		});
 	}
 	for (int side = 0; side < 2; side++) {
-		r.lowerArm[side] = a.Add(32, 64, [side](double s, double t) {
+		r.lowerArm[side] = a.Add(16, 32, [side](double s, double t) {
 			Colour c = Jacket(s, t, 61 + side);
 			c = Mix(c, STRIPE, OuterStripe(s, side, 0.03));
 			c = Mix(c, JACKET_DARK, SmoothStep(0.86, 0.9, t)); // cuff
 			return Lit(c, TubeNormal(s));
 		});
 	}
-	r.glove = a.Add(32, 64, [](double s, double t) {
+	r.glove = a.Add(16, 32, [](double s, double t) {
 		Colour c = Grain(GLOVE, 71, s, t, 4, 0.1);
 		c = Mix(c, Rgb(80, 82, 88), Band(t, 0.05, 0.16)); // grey cuff strap
 		return Lit(c, TubeNormal(s, t > 0.7 ? -1.0 : 0.0));
 	});
 	// The boot tube's z axis is up, so s = 0.5 is the top of the foot.
-	r.boot = a.Add(128, 64, [](double s, double t) {
+	r.boot = a.Add(64, 32, [](double s, double t) {
 		Colour c = Grain(BOOT, 81, s, t, 6, 0.06);
 		c = Mix(c, Rgb(20, 20, 20), 1 - SmoothStep(0.12, 0.16, std::min(s, 1 - s))); // sole
 		c = Mix(c, Rgb(200, 200, 196), Band(FromFront(s), 0.0, 0.012, 0.004) * Band(t, 0.3, 0.75)); // laces
 		const vec3 d = TubeDirection(s);
 		return Lit(c, vec3(d.x, d.z, 0.3f));
 	});
-	r.shaft = a.Add(64, 64, [](double s, double t) {
+	r.shaft = a.Add(32, 32, [](double s, double t) {
 		Colour c = Grain(BOOT, 82, s, t, 6, 0.06);
 		c = Mix(c, Rgb(70, 60, 50), Band(t, 0.0, 0.15)); // padded collar
 		return Lit(c, TubeNormal(s));
 	});
-	r.binding = a.Add(32, 32, [](double s, double t) { return Grain(Scaled(BINDING, 1.4 - 0.5 * t), 91, s, t, 4, 0.1); });
-	r.strap = a.Add(32, 32, [](double s, double t) {
+	r.binding = a.Add(16, 16, [](double s, double t) { return Grain(Scaled(BINDING, 1.4 - 0.5 * t), 91, s, t, 4, 0.1); });
+	r.strap = a.Add(16, 16, [](double s, double t) {
 		const Colour c = Mix(STRAP, Rgb(30, 30, 30), Band(t, 0.0, 0.12) + Band(t, 0.88, 1.0));
 		return Lit(c, TubeNormal(s));
 	});
@@ -215,7 +215,7 @@ void BoardTexture(Atlas& board, Region* top, Region* base, Region* edge)
 	// Top sheet: s from the tail (-x) to the nose (+x), t from the heel edge (-z) to
 	// the toe edge. A night-blue to violet field with a white range of peaks, a sun
 	// and two bands at each tip.
-	*top = board.Add(512, 64, [](double s, double t) {
+	*top = board.Add(256, 64, [](double s, double t) {
 		const double x = (s - 0.5) * BOARD_LENGTH, z = (t - 0.5) * BOARD_WIDTH;
 		Colour c = Mix(Rgb(28, 40, 120), Rgb(120, 40, 140), s);
 		c = Grain(c, 101, s, t, 16, 0.03);
@@ -234,14 +234,14 @@ void BoardTexture(Atlas& board, Region* top, Region* base, Region* edge)
 		return Scaled(c, 0.95);
 	});
 	// Base: yellow with black bars.
-	*base = board.Add(512, 48, [](double s, double t) {
+	*base = board.Add(256, 48, [](double s, double t) {
 		const double x = (s - 0.5) * BOARD_LENGTH;
 		Colour c = Rgb(240, 200, 30);
 		c = Mix(c, Rgb(20, 20, 20), Band(std::fabs(x), 0.1, 0.14, 0.003) + Band(std::fabs(x), 0.2, 0.22, 0.003));
 		c = Mix(c, Rgb(20, 20, 20), Band(t, 0.45, 0.55, 0.01) * Band(std::fabs(x), 0.3, 0.6, 0.005));
 		return Scaled(c, 0.55);
 	});
-	*edge = board.Add(512, 16, [](double, double t) { return Mix(Rgb(60, 60, 66), Rgb(170, 172, 176), SmoothStep(0.5, 0.7, t)); });
+	*edge = board.Add(256, 16, [](double, double t) { return Mix(Rgb(60, 60, 66), Rgb(170, 172, 176), SmoothStep(0.5, 0.7, t)); });
 }
 
 std::vector<float> BoardStations()
@@ -451,7 +451,7 @@ void AddFigure(Assets& out)
 {
 	RiderTexture rider;
 	PaintRider(rider);
-	Atlas board("figure/board.psd", 512, 128);
+	Atlas board("figure/board.psd", 256, 128);
 	Region top, base, edge;
 	BoardTexture(board, &top, &base, &edge);
 

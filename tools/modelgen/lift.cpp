@@ -26,7 +26,7 @@ constexpr float BULLWHEEL_RADIUS = 0.5f * (CABLE_SIDE - RETURN_SIDE);
 constexpr float SHEAVE_RADIUS = 0.22f;
 
 struct LiftSkin {
-	Atlas atlas{"lift-skin.psd", 512, 512};
+	Atlas atlas{"lift-skin.psd", 256, 256};
 	BoxSkin steel, concrete, hood, hoodRoof, deck, hut, hutRoof, seat, grip, sign;
 	Region steelTube, wheel, liner, sheave;
 };
@@ -39,21 +39,21 @@ Colour Steel(double s, double t)
 void PaintLift(LiftSkin& k)
 {
 	Atlas& a = k.atlas;
-	k.steel = AddShadedBox(a, 16, 64, Steel);
+	k.steel = AddShadedBox(a, 8, 32, Steel);
 	k.steelTube = AddShadedTube(a, 32, 64, Steel);
-	k.concrete = AddShadedBox(a, 32, 32, [](double s, double t) { return Grain(Rgb(168, 164, 156), 311, s, t, 8, 0.08); });
+	k.concrete = AddShadedBox(a, 16, 16, [](double s, double t) { return Grain(Rgb(168, 164, 156), 311, s, t, 8, 0.08); });
 	// The hood over the bullwheel: yellow panels with dark seams and a band.
-	k.hood = AddShadedBox(a, 64, 32, [](double s, double t) {
+	k.hood = AddShadedBox(a, 32, 16, [](double s, double t) {
 		Colour c = Grain(Rgb(230, 178, 30), 321, s, t, 6, 0.04);
 		c = Mix(c, Rgb(40, 40, 44), Band(std::fmod(s * 4, 1.0), 0.0, 0.03, 0.005) + Band(t, 0.0, 0.08, 0.01));
 		return Mix(c, Rgb(30, 70, 140), Band(t, 0.55, 0.75, 0.01));
 	});
-	k.hoodRoof = AddShadedBox(a, 64, 32, [](double s, double t) { return Grain(Rgb(240, 244, 252), 331, s, t, 6, 0.03); });
-	k.deck = AddShadedBox(a, 64, 32, [](double s, double t) {
+	k.hoodRoof = AddShadedBox(a, 16, 16, [](double s, double t) { return Grain(Rgb(240, 244, 252), 331, s, t, 6, 0.03); });
+	k.deck = AddShadedBox(a, 32, 16, [](double s, double t) {
 		Colour c = Grain(Rgb(120, 90, 60), 341, s, t, 12, 0.1);
 		return Scaled(c, 0.8 + 0.2 * std::sin(std::fmod(t * 12, 1.0) * M_PI));
 	});
-	k.hut = AddShadedBox(a, 64, 64, [](double s, double t) {
+	k.hut = AddShadedBox(a, 32, 32, [](double s, double t) {
 		Colour c = Grain(Rgb(40, 90, 150), 351, s, t, 8, 0.05);
 		// A window on every side, and the lift's name on a board above it.
 		c = Mix(c, Rgb(236, 236, 230), Band(s, 0.22, 0.78, 0.01) * Band(t, 0.32, 0.72, 0.01));
@@ -62,10 +62,10 @@ void PaintLift(LiftSkin& k)
 		c = Mix(c, Rgb(250, 250, 250), Lettering::Coverage("LIFT", (s - 0.5) + width * 0.5, (1 - t) - 0.8, capHeight, 0.035));
 		return c;
 	});
-	k.hutRoof = AddShadedBox(a, 32, 32, [](double s, double t) { return Grain(Rgb(240, 244, 252), 361, s, t, 6, 0.03); });
-	k.seat = AddShadedBox(a, 32, 16, [](double s, double t) { return Grain(Rgb(30, 60, 140), 371, s, t, 6, 0.08); });
-	k.grip = AddShadedBox(a, 16, 16, [](double, double) { return Rgb(60, 62, 66); });
-	k.sign = AddShadedBox(a, 64, 32, [](double s, double t) {
+	k.hutRoof = AddShadedBox(a, 16, 16, [](double s, double t) { return Grain(Rgb(240, 244, 252), 361, s, t, 6, 0.03); });
+	k.seat = AddShadedBox(a, 16, 8, [](double s, double t) { return Grain(Rgb(30, 60, 140), 371, s, t, 6, 0.08); });
+	k.grip = AddShadedBox(a, 8, 8, [](double, double) { return Rgb(60, 62, 66); });
+	k.sign = AddShadedBox(a, 48, 24, [](double s, double t) {
 		Colour c = Rgb(230, 60, 40);
 		const double capHeight = 0.5, width = Lettering::Width("LIFT", capHeight);
 		return Mix(c, Rgb(255, 255, 255), Lettering::Coverage("LIFT", (s - 0.5) * 2 + width * 0.5, (1 - t) - 0.25, capHeight, 0.11));

@@ -59,7 +59,7 @@ RegionPainter BannerPainter(const Arch& arch)
 
 void AddMarkers(Assets& out)
 {
-	Atlas atlas("markers-skin.psd", 512, 512);
+	Atlas atlas("markers-skin.psd", 256, 256);
 	struct Skin {
 		Region bannerFront, bannerBack, post;
 		BoxSkin foot;
@@ -68,9 +68,9 @@ void AddMarkers(Assets& out)
 	for (const Arch& arch : ARCHES) {
 		Skin s;
 		const RegionPainter banner = BannerPainter(arch);
-		s.bannerFront = atlas.Add(512, 64, [banner](double u, double v) { return Shading::Lit(banner(u, v), XAxis); });
-		s.bannerBack = atlas.Add(512, 64, [banner](double u, double v) { return Shading::Lit(banner(u, v), -XAxis); });
-		s.post = AddShadedTube(atlas, 32, 64, [](double, double t) {
+		s.bannerFront = atlas.Add(256, 32, [banner](double u, double v) { return Shading::Lit(banner(u, v), XAxis); });
+		s.bannerBack = atlas.Add(256, 32, [banner](double u, double v) { return Shading::Lit(banner(u, v), -XAxis); });
+		s.post = AddShadedTube(atlas, 16, 64, [](double, double t) {
 			return Band(std::fmod(t * 6, 1.0), 0.0, 0.5, 0.01) > 0.5 ? Rgb(240, 240, 240) : Rgb(30, 60, 160);
 		});
 		s.foot = AddShadedBox(atlas, 16, 16, [](double s, double t) { return Grain(Rgb(60, 62, 66), 411, s, t, 4, 0.1); });

@@ -188,16 +188,28 @@ std::unique_ptr<bitmap32> Render(const Assets& assets, const std::string& name)
 			snow.data[size_t(y) * groundTexels + x] = line ? MakePixel(190, 200, 215, 255) : MakePixel(236, 240, 248, 255);
 		}
 	}
+	// In small squares, so that those behind the camera drop out alone.
 	VMMBlock ground;
-	ground.Vertices = {{-groundHalf, groundY, -groundHalf}, {groundHalf, groundY, -groundHalf}, {groundHalf, groundY, groundHalf},
-		{-groundHalf, groundY, groundHalf}};
-	ground.UVs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-	for (const auto& [a, b, c] : {std::array<uint16_t, 3>{0, 1, 2}, std::array<uint16_t, 3>{0, 2, 3}}) {
-		VMMFace face;
-		face.Vertex[0] = face.UV[0] = a;
-		face.Vertex[1] = face.UV[1] = b;
-		face.Vertex[2] = face.UV[2] = c;
-		ground.Faces.push_back(face);
+	constexpr int GROUND_STEPS = 24;
+	for (int j = 0; j <= GROUND_STEPS; j++) {
+		for (int i = 0; i <= GROUND_STEPS; i++) {
+			const float u = float(i) / GROUND_STEPS, v = float(j) / GROUND_STEPS;
+			ground.Vertices.push_back({(2 * u - 1) * groundHalf, groundY, (2 * v - 1) * groundHalf});
+			ground.UVs.push_back({u, v});
+		}
+	}
+	for (int j = 0; j < GROUND_STEPS; j++) {
+		for (int i = 0; i < GROUND_STEPS; i++) {
+			const uint16_t a = uint16_t(j * (GROUND_STEPS + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + GROUND_STEPS + 2),
+						   d = uint16_t(a + GROUND_STEPS + 1);
+			for (const auto& [p, q, r] : {std::array<uint16_t, 3>{a, b, c}, std::array<uint16_t, 3>{a, c, d}}) {
+				VMMFace face;
+				face.Vertex[0] = face.UV[0] = p;
+				face.Vertex[1] = face.UV[1] = q;
+				face.Vertex[2] = face.UV[2] = r;
+				ground.Faces.push_back(face);
+			}
+		}
 	}
 	matrix groundPlace;
 	groundPlace.Origin = vec3(std::round((lo.x + hi.x) * 0.5f), 0, std::round((lo.z + hi.z) * 0.5f));
