@@ -13,6 +13,7 @@ std::string SummarizeWav(const std::string& path);
 std::string SummarizeTerrainGrids(const std::string& path);
 std::string SummarizeCoverageCache(const std::string& path);
 std::string SummarizeFont(const std::string& path);
+std::string SummarizeMovie(const std::string& path);
 std::string SummarizeMesh(const std::string& path);
 std::string SummarizeLOD(const std::string& path);
 std::string SummarizeGModelSection(const std::string& path);
@@ -32,6 +33,7 @@ inline constexpr Checker CHECKERS[] = {
 	{"vgd", SummarizeTerrainGrids},
 	{"dat", SummarizeCoverageCache},
 	{"ggf", SummarizeFont},
+	{"ggm", SummarizeMovie},
 	{"vmm", SummarizeMesh},
 	{"lod", SummarizeLOD},
 	{"vgm", SummarizeGModelSection},  // a model section on its own
