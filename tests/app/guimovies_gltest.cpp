@@ -1,0 +1,152 @@
+// The game's GUI functions on the real window (Mesa under Xvfb): a short movie played
+// to its end, the developer displays in the fixed-width font, and a requested frame
+// picture. Runs in the built data directory, where the GUI files are under "gui/".
+
+#include "app/config.h"
+#include "app/gameloop.h"
+#include "app/guimovies.h"
+#include "render/render.h"
+#include "support/tempdir.h"
+#include "terrain/view.h"
+#include "zododiv/gg_file.h"
+#include "zododiv/zododiv.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 480;
+
+std::string DataDirectory()
+{
+	const char* binary = std::getenv("VELMORA_BINARY_DIR");
+	return std::string(binary ? binary : ".") + "/run/data";
+}
+
+class GUIMoviesGL : public testing::Test {
+protected:
+	GUIMoviesGL() : InData(DataDirectory())
+	{
+		::setenv("GALLIUM_DRIVER", "softpipe", 0);
+		::setenv("DRAW_USE_LLVM", "0", 0);
+		GG_File::getCurrentPath(SavedPath, sizeof SavedPath);
+		Config::Open();
+		Config::SetDefaults();
+		Config::SetInt("OGLCheckErrorLevel", 2);  // a GL error throws
+		Render::SetWindowFullscreen(false);
+		Render::SetWindowWidth(WIDTH);
+		Render::SetWindowHeight(HEIGHT);
+		Render::Open3D();
+		GameLoop::OpenGUI(WIDTH, HEIGHT);
+	}
+	~GUIMoviesGL() override
+	{
+		GameLoop::CloseGUI();
+		Render::Close3D();
+		Config::Close();
+		GG_File::setCurrentPath(SavedPath);
+	}
+
+	// RGB rows from the top.
+	static std::vector<uint8_t> ReadBack(GLenum buffer)
+	{
+		glFinish();
+		glReadBuffer(buffer);
+		std::vector<uint8_t> bottomUp(static_cast<size_t>(WIDTH) * HEIGHT * 3), rows(bottomUp.size());
+		glPixelStorei(GL_PACK_ALIGNMENT, 1);
+		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+		glReadBuffer(GL_BACK);
+		for (int y = 0; y < HEIGHT; ++y) {
+			std::copy_n(&bottomUp[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 3], WIDTH * 3, &rows[static_cast<size_t>(y) * WIDTH * 3]);
+		}
+		return rows;
+	}
+	static const uint8_t* At(const std::vector<uint8_t>& rows, int x, int y) { return &rows[(static_cast<size_t>(y) * WIDTH + x) * 3]; }
+
+	static void ExpectMatricesBalanced()
+	{
+		GLint projection = 0, modelView = 0;
+		glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projection);
+		glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelView);
+		EXPECT_EQ(projection, 1);
+		EXPECT_EQ(modelView, 1);
+	}
+
+	ScopedChdir InData;
+	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
+};
+
+TEST_F(GUIMoviesGL, AShortMovieIsShownToItsLastFrame)
+{
+	GameLoop::PlayShortMovie("loading.ggm");
+	ExpectMatricesBalanced();
+	// The shown frame is the transition's last: the night-blue sky over a faint track.
+	const std::vector<uint8_t> shown = ReadBack(GL_FRONT);
+	const uint8_t* top = At(shown, 20, 2);
+	const uint8_t* bottom = At(shown, 20, HEIGHT - 3);
+	EXPECT_NEAR(top[2], 0.12 * 255, 4);
+	EXPECT_NEAR(bottom[2], 0.33 * 255, 4);
+	const int trackRow = HEIGHT / 2 + static_cast<int>(0.42f * HEIGHT / 2);
+	EXPECT_GT(At(shown, WIDTH / 2, trackRow)[1], At(shown, WIDTH / 2, trackRow + 12)[1] + 25);
+	EXPECT_NEAR(At(shown, 5, trackRow)[1], At(shown, 5, trackRow + 12)[1], 3);  // the track ends inside the window
+}
+
+TEST_F(GUIMoviesGL, DiagnosticsTextIsDrawnInTheFixedWidthFontAndAFrameSavedOnRequest)
+{
+	TempDir out;
+	Config::SetBool("ShowFrameRate", true);
+	Config::SetBool("ShowRenderStats", true);
+	Config::Set("SaveFramePPM", (out / "frame.ppm").c_str());
+	if (const char* keep = std::getenv("MOVIE_SAMPLE_DIR")) Config::Set("SaveFramePPM", (std::string(keep) + "/diagnostics.ppm").c_str());
+	glClearColor(0, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+	ViewState view;
+	GameLoop::RenderDiagnostics(view);
+	ExpectMatricesBalanced();
+
+	const std::vector<uint8_t> drawn = ReadBack(GL_BACK);
+	// Text rows: the rates on the baseline at y 12; thirteen statistics lines below the
+	// box top at y 24, baselines 17.5 units apart from y 38.
+	auto inkRows = [&](int x0, int x1) {
+		std::vector<int> rows;
+		for (int y = 0; y < HEIGHT; ++y) {
+			for (int x = x0; x < x1; ++x) {
+				if (At(drawn, x, y)[1] > 128) {
+					rows.push_back(y);
+					break;
+				}
+			}
+		}
+		return rows;
+	};
+	const std::vector<int> rows = inkRows(0, 320);
+	ASSERT_FALSE(rows.empty());
+	EXPECT_LE(rows.front(), 3);                  // "fps:" reaches up near the top
+	EXPECT_GE(rows.back(), 38 + 12 * 17.5 - 4);
+	EXPECT_LE(rows.back(), 38 + 12 * 17.5 + 4);
+	int left = WIDTH;
+	for (int y = 0; y < 40; ++y) {
+		for (int x = 0; x < 40; ++x) {
+			if (At(drawn, x, y)[1] > 128) left = std::min(left, x);
+		}
+	}
+	EXPECT_GE(left, 5);
+	EXPECT_LE(left, 9);
+	EXPECT_TRUE(inkRows(400, WIDTH).empty());    // nothing at the right: short lines
+
+	// The picture was written and the request cleared.
+	EXPECT_TRUE(std::filesystem::exists(out / "frame.ppm"));
+	EXPECT_EQ(Config::Get("SaveFramePPM"), nullptr);
+	GameLoop::RenderDiagnostics(view);  // no second picture
+}
+
+} // namespace
