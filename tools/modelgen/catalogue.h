@@ -28,16 +28,17 @@ struct Entry {
 };
 
 inline constexpr Entry ENTRIES[] = {
-	// The lodge: 14 x 9 m of walls, ridge 7.6 m up, front (door) towards +z.
-	{"lodge.lod", Solid::BOX, {14.3f, 15.2f, 9.3f}, "lodge-skin.psd", "lodge.vmm", "lodge-far.vmm", 120.0f},
-	// A red plank hut, 5 x 4 m, ridge 4.2 m up, door towards +z.
-	{"hut.lod", Solid::BOX, {5.3f, 8.4f, 4.3f}, "hut-skin.psd", "hut.vmm", "hut-far.vmm", 80.0f},
+	// The lodge: 14 x 9 m of walls, ridge 7.6 m up, chimney to 8.6 m, front (door)
+	// towards +z.
+	{"lodge.lod", Solid::BOX, {14.3f, 17.2f, 9.3f}, "lodge-skin.psd", "lodge.vmm", "lodge-far.vmm", 120.0f},
+	// A red plank hut, 5 x 4 m, ridge 4.2 m up, chimney to 4.7 m, door towards +z.
+	{"hut.lod", Solid::BOX, {5.3f, 9.4f, 4.3f}, "hut-skin.psd", "hut.vmm", "hut-far.vmm", 80.0f},
 	// Lift stations and towers: x up the lift line, the cable at (0, 7, 7). The rider
 	// arrives at the top station's origin and leaves along its x axis, and boards
 	// within 15 m of the base station's origin: neither has a solid there.
 	{"lift-base.vmm", Solid::NONE, {}, "lift-skin.psd"},
 	{"lift-top.vmm", Solid::NONE, {}, "lift-skin.psd"},
-	{"lift-tower.vmm", Solid::CYLINDER, {0.45f, 16.0f, 0}, "lift-skin.psd"},
+	{"lift-tower.vmm", Solid::CYLINDER, {0.62f, 16.0f, 0}, "lift-skin.psd"},
 	// A chair hanging from its grip at the origin, facing +x; for placing along the
 	// cable.
 	{"lift-chair.vmm", Solid::NONE, {}, "lift-skin.psd"},

@@ -295,9 +295,9 @@ void Foot(MeshBuilder& mesh, const RiderTexture& r, int foot)
 	// Along the foot: {distance from the centre, half width, half height}; the sole
 	// stays flat on the plate.
 	const std::vector<std::array<float, 3>> foot_rows = {
-		{-0.2f, 0.04f, 0.05f}, {-0.185f, 0.06f, 0.075f}, {-0.13f, 0.066f, 0.08f}, {-0.05f, 0.066f, 0.066f},
-		{0.03f, 0.065f, 0.052f}, {0.1f, 0.061f, 0.045f}, {0.145f, 0.052f, 0.038f}, {0.168f, 0.032f, 0.026f},
-		{0.175f, 0.0f, 0.0f},
+		{-0.17f, 0.04f, 0.05f}, {-0.158f, 0.06f, 0.075f}, {-0.11f, 0.066f, 0.08f}, {-0.04f, 0.066f, 0.066f},
+		{0.03f, 0.065f, 0.052f}, {0.095f, 0.061f, 0.045f}, {0.135f, 0.052f, 0.038f}, {0.155f, 0.032f, 0.026f},
+		{0.162f, 0.0f, 0.0f},
 	};
 	std::vector<Section> sections;
 	for (size_t i = 0; i < foot_rows.size(); i++) {
@@ -328,12 +328,12 @@ void Foot(MeshBuilder& mesh, const RiderTexture& r, int foot)
 	matrix plate;
 	plate.Orient(side, YAxis, ground);
 	mesh.SetTransform(plate);
-	Box(mesh, vec3(-0.07f, THICKNESS, -0.215f), vec3(0.07f, SOLE, 0.15f), r.binding);
-	Box(mesh, vec3(-0.072f, SOLE, -0.225f), vec3(-0.06f, 0.1f, 0.0f), r.binding); // side rails
-	Box(mesh, vec3(0.06f, SOLE, -0.225f), vec3(0.072f, 0.1f, 0.0f), r.binding);
+	Box(mesh, vec3(-0.07f, THICKNESS, -0.18f), vec3(0.07f, SOLE, 0.13f), r.binding);
+	Box(mesh, vec3(-0.072f, SOLE, -0.19f), vec3(-0.06f, 0.1f, 0.0f), r.binding); // side rails
+	Box(mesh, vec3(0.06f, SOLE, -0.19f), vec3(0.072f, 0.1f, 0.0f), r.binding);
 	mesh.SetTransform(matrix());
-	const vec3 heel = ground - f * 0.215f;
-	const std::vector<Section> highback = Along(heel + YAxis * SOLE, heel + YAxis * 0.34f - f * 0.04f, side,
+	const vec3 heel = ground - f * 0.18f;
+	const std::vector<Section> highback = Along(heel + YAxis * SOLE, heel + YAxis * 0.34f - f * 0.02f, side,
 		{{0, 0.075f, 0.012f}, {0.6f, 0.08f, 0.012f}, {1.0f, 0.07f, 0.012f}});
 	Tube(mesh, r.binding, highback, 8);
 	for (const float d : {-0.06f, 0.11f}) {

@@ -197,7 +197,7 @@ VMMFile Station(const LiftSkin& k, bool top)
 	} else {
 		// The loading deck under the rising cable, level with the snow.
 		BoxOf(mesh, vec3(-2.5f, -0.5f, CABLE_SIDE - 1.5f), vec3(2.5f, 0.05f, CABLE_SIDE + 1.5f), k.deck);
-		OperatorHut(mesh, k, vec3(-3.0f, 0, -1.0f));
+		OperatorHut(mesh, k, vec3(-4.5f, 0, -1.5f));
 	}
 	VMMFile file;
 	file.Blocks.push_back(mesh.Block());

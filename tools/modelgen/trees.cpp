@@ -25,7 +25,7 @@ struct TreeRecipe {
 const TreeRecipe TREES[] = {
 	{"tree-small.psd", 64, 128, 2.4f, 6, false, 0x7E1},
 	{"tree-medium.psd", 128, 256, 3.8f, 8, false, 0x7E2},
-	{"tree-large.psd", 256, 512, 5.6f, 11, false, 0x7E3},
+	{"tree-large.psd", 128, 256, 5.6f, 11, false, 0x7E3},
 	{"tree-snowy-small.psd", 64, 128, 2.6f, 6, true, 0x7E4},
 	{"tree-snowy.psd", 128, 256, 4.4f, 9, true, 0x7E5},
 };
@@ -53,6 +53,9 @@ Sample Tree(const TreeRecipe& r, double x, double y)
 {
 	const uint32_t seed = r.seed;
 	const double crownBase = 0.09, trunkHalf = 0.045;
+	// The tip and the widest branches stay a little inside the picture, so no tree
+	// is cut off at its edges.
+	constexpr double TIP = 0.98, WIDEST = 0.95;
 	const double ax = std::fabs(x);
 
 	// Tiers of drooping branches from the crown's base to the tip, each overlapping
@@ -60,7 +63,7 @@ Sample Tree(const TreeRecipe& r, double x, double y)
 	for (int k = r.tiers - 1; k >= 0; k--) {
 		const double step = (1.0 - crownBase) / r.tiers;
 		const double base = crownBase + step * (k + 0.15 * (TierValue(seed, k, 0) - 0.5));
-		const double top = std::min(1.0, base + step * (1.7 + 0.4 * TierValue(seed, k, 1)));
+		const double top = std::min(TIP, base + step * (1.7 + 0.4 * TierValue(seed, k, 1)));
 		const double up = (base - crownBase) / (1.0 - crownBase);
 		const double full = std::pow(1.0 - up, 0.92) * (0.9 + 0.18 * TierValue(seed, k, 2));
 		if (y > top) continue;
@@ -71,7 +74,7 @@ Sample Tree(const TreeRecipe& r, double x, double y)
 		double width = full * (1.0 - 0.78 * std::pow(f, 0.7));
 		// Ragged tufts along both edges.
 		const double edge = Noise::Fractal(seed + 2 + uint32_t(k), x < 0 ? 0.25 : 0.75, y, 40, 3);
-		width *= 1.0 + 0.2 * edge;
+		width = std::min(width * (1.0 + 0.2 * edge), WIDEST);
 		if (ax > width) continue;
 
 		// The sun from the left; the crown darker inside and under each tier, the
@@ -86,7 +89,7 @@ Sample Tree(const TreeRecipe& r, double x, double y)
 			// on the shaded side; a cap on the tip.
 			const double patches = Noise::Fractal(seed + 5 + uint32_t(k), x * 0.5 + 0.5, y, 20, 3);
 			const double onTop = SmoothStep(0.05, 0.45, f) * (1.0 - 0.45 * SmoothStep(0.1, 1.0, across));
-			const double snow = Clamp01((onTop + 1.1 * patches - 0.45) * 5.0) + SmoothStep(0.93, 0.97, y);
+			const double snow = Clamp01((onTop + 1.1 * patches - 0.45) * 5.0) + SmoothStep(0.92, 0.96, y);
 			const Colour white = Mix(SNOW, SNOW_SHADE, Clamp01(0.3 + 0.5 * across - 0.3 * (1.0 - f)));
 			c = Mix(c, white, Clamp01(snow));
 		}
