@@ -25,7 +25,7 @@ uint16_t Height(int x, int z);
 uint8_t SurfaceType(int x, int z);
 
 Heightfield::Tree BuildTree(const Options& options);
-// One grid over the detailed square.
+// A fine grid over the detailed square, a coarse one round it.
 std::vector<TerrainModel::GridCells> BuildGrids(const Options& options);
 // The heightfield section followed by the grid section, as a mountain file holds them.
 std::vector<uint8_t> BuildSections(const Options& options);
