@@ -86,12 +86,7 @@ struct TextureRequests {
 		AlphaOf[name] = alpha;
 		return new NamedTexture;
 	}
-	static Render::Texture* Make(bitmap32* image, bool, bool, bool, bool)
-	{
-		auto* t = new NamedTexture;
-		(void)image;
-		return t;
-	}
+	static Render::Texture* Make(bitmap32*, bool, bool, bool, bool) { return new NamedTexture; }
 };
 
 struct Bounds {
