@@ -52,7 +52,8 @@ int GG_Script::read(GG_File* file, const std::vector<GG_Actor*>& actors, const G
 			return GG_ERR_UNEXPECTED_EOF;
 		}
 		char word[LINE_SIZE];
-		char* rest = GG_String::getWord(line, word, sizeof word);
+		char* wordStart = GG_String::skipWhiteSpace(line);
+		char* rest = GG_String::getWord(wordStart, word, sizeof word);
 		int time = 0;
 		if (ParseInt(word, &time)) {
 			if (time < 0) {
@@ -64,7 +65,8 @@ int GG_Script::read(GG_File* file, const std::vector<GG_Actor*>& actors, const G
 				return GG_ERR_SYNTAX;
 			}
 			cursor = time;
-			rest = rest ? GG_String::getWord(rest, word, sizeof word) : nullptr;
+			wordStart = GG_String::skipWhiteSpace(rest);
+			rest = GG_String::getWord(wordStart, word, sizeof word);
 		}
 		Duration = std::max(Duration, cursor);
 		if (!rest) {
@@ -82,8 +84,7 @@ int GG_Script::read(GG_File* file, const std::vector<GG_Actor*>& actors, const G
 			Duration = std::max(Duration, end);
 			continue;
 		}
-		// rest points just past the event name.
-		const int result = readEvent(rest - std::strlen(word), cursor);
+		const int result = readEvent(wordStart, cursor);
 		if (result != 0) {
 			GG_logStr(line);
 			return result;
