@@ -5,17 +5,10 @@
 #include "zododiv/gg_movie.h"
 #include "zododiv/gg_renderer.h"
 
-GG_Player_impl::GG_Player_impl(GG_Movie_impl* movie, const GG_Rect& screen)
-	: Movie(movie), Duration(movie->getDuration()), Screen(screen)
+GG_Player_impl::GG_Player_impl(GG_Movie_impl* movie, const GG_Rect& screen, float aspectX, float aspectY)
+	: Movie(movie), Duration(movie->getDuration()), Screen(screen), AspectX(aspectX), AspectY(aspectY)
 {
 	Movie->addRef();
-	const float width = static_cast<float>(screen.x1 - screen.x0);
-	const float height = static_cast<float>(screen.y1 - screen.y0);
-	if (height < width) {
-		AspectX = height / width;
-	} else if (height > 0) {
-		AspectY = width / height;
-	}
 }
 
 GG_Player_impl::~GG_Player_impl()

@@ -7,8 +7,9 @@ class GG_Movie_impl;
 
 class GG_Player_impl : public GG_Player {
 public:
-	// Holds one reference to the movie for its life.
-	GG_Player_impl(GG_Movie_impl* movie, const GG_Rect& screen);
+	// Holds one reference to the movie for its life. The screen and its aspect factors
+	// are those of the ZodoDIV that makes the player.
+	GG_Player_impl(GG_Movie_impl* movie, const GG_Rect& screen, float aspectX, float aspectY);
 	~GG_Player_impl() override;
 	GG_Player_impl(const GG_Player_impl&) = delete;
 	GG_Player_impl& operator=(const GG_Player_impl&) = delete;
@@ -43,6 +44,6 @@ private:
 	int Duration;
 	int Time = 0;
 	GG_Rect Screen;
-	float AspectX = 1, AspectY = 1;
+	float AspectX, AspectY;
 	GG_ActorState State;
 };

@@ -122,7 +122,7 @@ int ZodoDIV_impl::createPlayer(GG_Movie* movie, GG_Player** player)
 	*player = nullptr;
 	auto* impl = dynamic_cast<GG_Movie_impl*>(movie);
 	if (!impl) return GG_ERR_INVALID_ARGUMENT;
-	*player = new GG_Player_impl(impl, Screen);
+	*player = new GG_Player_impl(impl, Screen, AspectX, AspectY);
 	return 0;
 }
 
