@@ -116,7 +116,7 @@ TEST_F(FigureMeshes, EachSegmentMeshSpansItsJointsAlongItsYAxis)
 		EXPECT_GT(reach, 0.3f * s.maxRadius);
 	}
 	// Left and right parts are the same shape, mirrored only in their paint.
-	for (const auto [left, right] : {std::pair{LOWER_LEG_0, LOWER_LEG_1}, std::pair{UPPER_ARM_0, UPPER_ARM_1}}) {
+	for (const auto& [left, right] : {std::pair{LOWER_LEG_0, LOWER_LEG_1}, std::pair{UPPER_ARM_0, UPPER_ARM_1}}) {
 		const std::vector<vec3> l = Vertices(Load(left)), r = Vertices(Load(right));
 		ASSERT_EQ(l.size(), r.size());
 		for (size_t i = 0; i < l.size(); i++) ASSERT_LT((l[i] - r[i]).magnitude(), 1e-6f) << PART_FILES[left] << " corner " << i;
@@ -244,7 +244,9 @@ TEST(FigureFrames, SegmentFramesAreOrthonormalAlongTheSegmentAndCentredOnIt)
 		EXPECT_LT((m.Origin - (c.distal + c.proximal) * 0.5f).magnitude(), 1e-6f);
 		// X is the negated bending axis wherever that lies across the segment.
 		vec3 across = c.bend - along * c.bend.dot(along);
-		if (across.magnitude() > 1e-3f) EXPECT_LT(m.X.dot(across), 0.0f);
+		if (across.magnitude() > 1e-3f) {
+			EXPECT_LT(m.X.dot(across), 0.0f);
+		}
 	}
 }
 

@@ -58,19 +58,19 @@ const Expected FILES[] = {
 	{"hut.vmm", Kind::MESH},
 	{"hut-far.vmm", Kind::MESH},
 	{"hut-skin.psd", Kind::TEXTURE},
-	{"lift-base.vmm", Kind::MESH},
-	{"lift-top.vmm", Kind::MESH},
-	{"lift-tower.vmm", Kind::MESH},
-	{"lift-chair.vmm", Kind::MESH},
+	{"liftbase.vmm", Kind::MESH},
+	{"lifttop.vmm", Kind::MESH},
+	{"lifttower.vmm", Kind::MESH},
+	{"liftchair.vmm", Kind::MESH},
 	{"lift-skin.psd", Kind::TEXTURE},
-	{"run-start.vmm", Kind::MESH},
-	{"run-finish.vmm", Kind::MESH},
+	{"startgate.vmm", Kind::MESH},
+	{"finishbanner.vmm", Kind::MESH},
 	{"markers-skin.psd", Kind::TEXTURE},
-	{"tree-small.psd", Kind::STAMP},
-	{"tree-medium.psd", Kind::STAMP},
-	{"tree-large.psd", Kind::STAMP},
-	{"tree-snowy-small.psd", Kind::STAMP},
-	{"tree-snowy.psd", Kind::STAMP},
+	{"pine-small.psd", Kind::STAMP},
+	{"pine.psd", Kind::STAMP},
+	{"fir.psd", Kind::STAMP},
+	{"pine-snowy-small.psd", Kind::STAMP},
+	{"fir-snowy.psd", Kind::STAMP},
 };
 
 // A texture that only remembers how it was asked for.
@@ -311,16 +311,16 @@ struct ClearSpace {
 const ClearSpace CLEAR[] = {
 	// The cable runs along x at (y 7, z 7): nothing of a tower above its sheaves,
 	// nothing of a station where the cable leaves or arrives.
-	{"lift-tower.vmm", "above the sheaves", {-3, 7.01f, 6.8f}, {3, 7.4f, 7.2f}},
-	{"lift-tower.vmm", "above the return sheaves", {-3, 7.01f, 2.8f}, {3, 7.4f, 3.2f}},
-	{"lift-base.vmm", "along the rising cable", {0.5f, 6.85f, 6.95f}, {12, 7.3f, 7.05f}},
-	{"lift-top.vmm", "along the arriving cable", {-12, 6.85f, 6.95f}, {-0.5f, 7.3f, 7.05f}},
+	{"lifttower.vmm", "above the sheaves", {-3, 7.01f, 6.8f}, {3, 7.4f, 7.2f}},
+	{"lifttower.vmm", "above the return sheaves", {-3, 7.01f, 2.8f}, {3, 7.4f, 3.2f}},
+	{"liftbase.vmm", "along the rising cable", {0.5f, 6.85f, 6.95f}, {12, 7.3f, 7.05f}},
+	{"lifttop.vmm", "along the arriving cable", {-12, 6.85f, 6.95f}, {-0.5f, 7.3f, 7.05f}},
 	// Riders board near the base's origin and leave the top's origin along +x.
-	{"lift-base.vmm", "round the boarding point", {-2, 0.2f, -2}, {2, 2.5f, 2}},
-	{"lift-top.vmm", "along the way out", {-2, 0.2f, -2}, {12, 2.5f, 2}},
+	{"liftbase.vmm", "round the boarding point", {-2, 0.2f, -2}, {2, 2.5f, 2}},
+	{"lifttop.vmm", "along the way out", {-2, 0.2f, -2}, {12, 2.5f, 2}},
 	// The arches' openings, under the banner.
-	{"run-start.vmm", "under the banner", {-1, 0, -3.0f}, {1, 2.5f, 3.0f}},
-	{"run-finish.vmm", "under the banner", {-1, 0, -7.5f}, {1, 3.5f, 7.5f}},
+	{"startgate.vmm", "under the banner", {-1, 0, -3.0f}, {1, 2.5f, 3.0f}},
+	{"finishbanner.vmm", "under the banner", {-1, 0, -7.5f}, {1, 3.5f, 7.5f}},
 };
 
 TEST_F(ModelFiles, RidersAndTheCablePassFreely)
@@ -339,7 +339,7 @@ TEST_F(ModelFiles, TheCableRestsOnEveryLiftObjectAtItsRidePoint)
 	const vec3 cable(0, 7, 7);
 	// A tower's sheaves carry the rising and the returning cable on their tops: what
 	// lies under either within a metre of the tower is at most 7 high, and reaches it.
-	const std::vector<vec3> tower = UsedVertices(Mesh("lift-tower.vmm"));
+	const std::vector<vec3> tower = UsedVertices(Mesh("lifttower.vmm"));
 	for (const float z : {7.0f, 3.0f}) {
 		float highest = -1e9f;
 		for (const vec3& v : tower) {
@@ -349,7 +349,7 @@ TEST_F(ModelFiles, TheCableRestsOnEveryLiftObjectAtItsRidePoint)
 	}
 	// A station's bullwheel rim passes through the point itself, where the cable
 	// leaves it along x.
-	for (const char* name : {"lift-base.vmm", "lift-top.vmm"}) {
+	for (const char* name : {"liftbase.vmm", "lifttop.vmm"}) {
 		float nearest = 1e9f;
 		for (const vec3& v : UsedVertices(Mesh(name))) nearest = std::min(nearest, (v - cable).magnitude());
 		EXPECT_LT(nearest, 0.01f) << name;
@@ -358,7 +358,7 @@ TEST_F(ModelFiles, TheCableRestsOnEveryLiftObjectAtItsRidePoint)
 
 TEST_F(ModelFiles, TheChairHangsBelowItsGrip)
 {
-	const Bounds b = BoundsOf(UsedVertices(Mesh("lift-chair.vmm")));
+	const Bounds b = BoundsOf(UsedVertices(Mesh("liftchair.vmm")));
 	EXPECT_LE(b.hi.y, 0.1f);
 	EXPECT_GE(b.hi.y, 0.0f) << "the grip holds the cable at the origin";
 	EXPECT_LT(b.lo.y, -2.0f) << "a seat well below the cable";
@@ -457,12 +457,12 @@ TEST_F(ModelFiles, StampsStandOnTheirBaseWithBinaryAlphaAndTheirSizeInMetres)
 		EXPECT_LT(stamp->GetWidth(), 7.0f);
 		width[name] = stamp->GetWidth();
 	}
-	EXPECT_LT(width["tree-small.psd"], width["tree-medium.psd"]);
-	EXPECT_LT(width["tree-medium.psd"], width["tree-large.psd"]);
-	for (const char* plain : {"tree-small.psd", "tree-medium.psd", "tree-large.psd"}) {
+	EXPECT_LT(width["pine-small.psd"], width["pine.psd"]);
+	EXPECT_LT(width["pine.psd"], width["fir.psd"]);
+	for (const char* plain : {"pine-small.psd", "pine.psd", "fir.psd"}) {
 		EXPECT_LT(snowShare[plain], 0.01) << plain;
 	}
-	for (const char* snowy : {"tree-snowy-small.psd", "tree-snowy.psd"}) EXPECT_GT(snowShare[snowy], 0.15) << snowy;
+	for (const char* snowy : {"pine-snowy-small.psd", "fir-snowy.psd"}) EXPECT_GT(snowShare[snowy], 0.15) << snowy;
 }
 
 TEST_F(ModelFiles, EveryRunWritesTheSameBytes)

@@ -36,22 +36,22 @@ inline constexpr Entry ENTRIES[] = {
 	// Lift stations and towers: x up the lift line, the cable at (0, 7, 7). The rider
 	// arrives at the top station's origin and leaves along its x axis, and boards
 	// within 15 m of the base station's origin: neither has a solid there.
-	{"lift-base.vmm", Solid::NONE, {}, "lift-skin.psd"},
-	{"lift-top.vmm", Solid::NONE, {}, "lift-skin.psd"},
-	{"lift-tower.vmm", Solid::CYLINDER, {0.62f, 16.0f, 0}, "lift-skin.psd"},
+	{"liftbase.vmm", Solid::NONE, {}, "lift-skin.psd"},
+	{"lifttop.vmm", Solid::NONE, {}, "lift-skin.psd"},
+	{"lifttower.vmm", Solid::CYLINDER, {0.62f, 16.0f, 0}, "lift-skin.psd"},
 	// A chair hanging from its grip at the origin, facing +x; for placing along the
 	// cable.
-	{"lift-chair.vmm", Solid::NONE, {}, "lift-skin.psd"},
+	{"liftchair.vmm", Solid::NONE, {}, "lift-skin.psd"},
 	// Run start and finish arches spanning z (riders pass along x): posts at
 	// z = +-3.5 for the start, +-8 for the finish, so the origin stays open.
-	{"run-start.vmm", Solid::NONE, {}, "markers-skin.psd"},
-	{"run-finish.vmm", Solid::NONE, {}, "markers-skin.psd"},
+	{"startgate.vmm", Solid::NONE, {}, "markers-skin.psd"},
+	{"finishbanner.vmm", Solid::NONE, {}, "markers-skin.psd"},
 	// Tree stamps: the solid is the trunk and the inner crown.
-	{"tree-small.psd", Solid::CYLINDER, {0.3f, 9.6f, 0}, "tree-small.psd"},
-	{"tree-medium.psd", Solid::CYLINDER, {0.4f, 15.2f, 0}, "tree-medium.psd"},
-	{"tree-large.psd", Solid::CYLINDER, {0.55f, 22.4f, 0}, "tree-large.psd"},
-	{"tree-snowy-small.psd", Solid::CYLINDER, {0.3f, 10.4f, 0}, "tree-snowy-small.psd"},
-	{"tree-snowy.psd", Solid::CYLINDER, {0.45f, 17.6f, 0}, "tree-snowy.psd"},
+	{"pine-small.psd", Solid::CYLINDER, {0.3f, 9.6f, 0}, "pine-small.psd"},
+	{"pine.psd", Solid::CYLINDER, {0.4f, 15.2f, 0}, "pine.psd"},
+	{"fir.psd", Solid::CYLINDER, {0.55f, 22.4f, 0}, "fir.psd"},
+	{"pine-snowy-small.psd", Solid::CYLINDER, {0.3f, 10.4f, 0}, "pine-snowy-small.psd"},
+	{"fir-snowy.psd", Solid::CYLINDER, {0.45f, 17.6f, 0}, "fir-snowy.psd"},
 };
 
 inline const Entry* Find(const char* file)

@@ -241,10 +241,10 @@ void AddLift(Assets& out)
 {
 	LiftSkin k;
 	PaintLift(k);
-	out.Meshes["lift-tower.vmm"] = Tower(k);
-	out.Meshes["lift-base.vmm"] = Station(k, false);
-	out.Meshes["lift-top.vmm"] = Station(k, true);
-	out.Meshes["lift-chair.vmm"] = Chair(k);
+	out.Meshes["lifttower.vmm"] = Tower(k);
+	out.Meshes["liftbase.vmm"] = Station(k, false);
+	out.Meshes["lifttop.vmm"] = Station(k, true);
+	out.Meshes["liftchair.vmm"] = Chair(k);
 	out.Images[k.atlas.FileName()] = {std::shared_ptr<const bitmap32>(k.atlas.Paint()), false, 0};
 }
 

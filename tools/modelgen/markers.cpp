@@ -30,8 +30,8 @@ struct Arch {
 };
 
 const Arch ARCHES[] = {
-	{"run-start.vmm", "START", 3.5f, 3.6f, 1.0f, Rgb(30, 120, 60), false},
-	{"run-finish.vmm", "FINISH", 8.0f, 5.2f, 1.6f, Rgb(200, 30, 40), true},
+	{"startgate.vmm", "START", 3.5f, 3.6f, 1.0f, Rgb(30, 120, 60), false},
+	{"finishbanner.vmm", "FINISH", 8.0f, 5.2f, 1.6f, Rgb(200, 30, 40), true},
 };
 
 RegionPainter BannerPainter(const Arch& arch)

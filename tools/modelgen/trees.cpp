@@ -23,11 +23,11 @@ struct TreeRecipe {
 
 // The picture is twice as tall as wide, so a tree is as tall as twice its width.
 const TreeRecipe TREES[] = {
-	{"tree-small.psd", 64, 128, 2.4f, 6, false, 0x7E1},
-	{"tree-medium.psd", 128, 256, 3.8f, 8, false, 0x7E2},
-	{"tree-large.psd", 128, 256, 5.6f, 11, false, 0x7E3},
-	{"tree-snowy-small.psd", 64, 128, 2.6f, 6, true, 0x7E4},
-	{"tree-snowy.psd", 128, 256, 4.4f, 9, true, 0x7E5},
+	{"pine-small.psd", 64, 128, 2.4f, 6, false, 0x7E1},
+	{"pine.psd", 128, 256, 3.8f, 8, false, 0x7E2},
+	{"fir.psd", 128, 256, 5.6f, 11, false, 0x7E3},
+	{"pine-snowy-small.psd", 64, 128, 2.6f, 6, true, 0x7E4},
+	{"fir-snowy.psd", 128, 256, 4.4f, 9, true, 0x7E5},
 };
 
 const Colour NEEDLES = Rgb(24, 62, 40);
