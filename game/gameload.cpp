@@ -29,25 +29,7 @@ constexpr int LOADING_FRAME_MS = 100;
 constexpr int MAX_LOADING_FRAME_DELTA = 200;
 constexpr const char* CACHE_EXTENSION = ".dat";
 
-// Until the GUI movie player exists: one line per step on standard output.
-class StandardOutputScreen : public LoadingScreen {
-public:
-	void Begin(const char* mountain, const char* caption) override
-	{
-		std::printf("%s %s\n", caption, mountain);
-		std::fflush(stdout);
-	}
-	void SetMessage(const char* text) override
-	{
-		std::printf("  %s\n", text);
-		std::fflush(stdout);
-	}
-	void DrawFrame(int) override {}
-	void End() override {}
-};
-
-StandardOutputScreen DefaultScreen;
-LoadingScreen* Screen = &DefaultScreen;
+LoadingScreen* Screen = &DefaultLoadingScreen();
 bool ScreenShown = false; // between Begin and End, as LoadingPlayer is set
 int LastFrameTicks = 0;
 LoadReport LastReport;
@@ -258,7 +240,7 @@ void LoadSteps(const char* name)
 
 void SetLoadingScreen(LoadingScreen* screen)
 {
-	Screen = screen ? screen : &DefaultScreen;
+	Screen = screen ? screen : &DefaultLoadingScreen();
 }
 
 LoadingScreen& GetLoadingScreen()

@@ -1,9 +1,8 @@
 #pragma once
 
-// What the player sees while a mountain loads. The GUI movie screen
-// ("loading_message.ggm": actor 501 the caption, actor 500 the step) plugs in here
-// once the movie player exists; until then the standard-output screen prints one
-// progress line per step.
+// What the player sees while a mountain loads. By default the GUI movie
+// "loading_message.ggm" (actor 501 the caption, actor 500 the step) on the whole
+// window while a GUI is open, else one progress line per step on standard output.
 namespace Game {
 
 class LoadingScreen {
@@ -19,7 +18,8 @@ public:
 	virtual void End() = 0;
 };
 
-// Not owned; null restores the standard-output screen.
+LoadingScreen& DefaultLoadingScreen();
+// Not owned; null restores the default.
 void SetLoadingScreen(LoadingScreen* screen);
 LoadingScreen& GetLoadingScreen();
 

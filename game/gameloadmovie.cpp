@@ -1,0 +1,110 @@
+// The loading screens: the GUI movie on the window when there is one, progress lines
+// on standard output otherwise (headless runs and tools).
+#include "app/console.h"
+#include "app/error.h"
+#include "app/guimovies.h"
+#include "game/gameloadscreen.h"
+#include "render/render.h"
+#include "zododiv/zododiv.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace Game {
+namespace {
+
+constexpr const char* LOADING_MOVIE = "loading_message.ggm";
+constexpr int ACTOR_STEP = 500;
+constexpr int ACTOR_CAPTION = 501;
+
+class StandardOutputScreen : public LoadingScreen {
+public:
+	void Begin(const char* mountain, const char* caption) override
+	{
+		std::printf("%s %s\n", caption, mountain);
+		std::fflush(stdout);
+	}
+	void SetMessage(const char* text) override
+	{
+		std::printf("  %s\n", text);
+		std::fflush(stdout);
+	}
+	void DrawFrame(int) override {}
+	void End() override {}
+};
+
+class MovieScreen : public LoadingScreen {
+public:
+	// False, with nothing shown, without a GUI or the movie.
+	bool TryBegin(const char* caption)
+	{
+		if (!GameLoop::GUIInstance()) return false;
+		try {
+			Player = GameLoop::LoadMovie(LOADING_MOVIE);
+		} catch (const Error& e) {
+			// The load itself can go on without its picture.
+			Console::Log(e.GetMessage());
+			return false;
+		}
+		SetActor(ACTOR_CAPTION, caption);
+		return true;
+	}
+	void Begin(const char*, const char* caption) override { TryBegin(caption); }
+	void SetMessage(const char* text) override { SetActor(ACTOR_STEP, text); }
+	void DrawFrame(int deltaTicks) override
+	{
+		if (!Player) return;
+		glViewport(0, 0, Render::GetWindowWidth(), Render::GetWindowHeight());
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		GameLoop::GUIBegin();
+		Player->play(deltaTicks);
+		GameLoop::GUIEnd();
+		Render::ShowFrame();
+	}
+	void End() override
+	{
+		if (Player) Player->unRef();
+		Player = nullptr;
+	}
+
+private:
+	void SetActor(int id, const char* text)
+	{
+		if (Player && Player->getMovie()) Player->getMovie()->setActorText(id, text);
+	}
+
+	GG_Player* Player = nullptr;
+};
+
+// The movie where it can be shown, else the lines.
+class DefaultScreen : public LoadingScreen {
+public:
+	void Begin(const char* mountain, const char* caption) override
+	{
+		Current = Movie.TryBegin(caption) ? static_cast<LoadingScreen*>(&Movie) : &Lines;
+		if (Current == &Lines) Lines.Begin(mountain, caption);
+	}
+	void SetMessage(const char* text) override { Current->SetMessage(text); }
+	void DrawFrame(int deltaTicks) override { Current->DrawFrame(deltaTicks); }
+	void End() override
+	{
+		Current->End();
+		Current = &Lines;
+	}
+
+private:
+	StandardOutputScreen Lines;
+	MovieScreen Movie;
+	LoadingScreen* Current = &Lines;
+};
+
+} // namespace
+
+LoadingScreen& DefaultLoadingScreen()
+{
+	static DefaultScreen screen;
+	return screen;
+}
+
+} // namespace Game
