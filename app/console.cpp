@@ -247,10 +247,6 @@ void Update(const UpdateState&)
 	for (int i = 0; i < count; ++i) HandleCharacter(typed[i]);
 }
 
-void Render()
-{
-}
-
 void Log(const char* text)
 {
 	if (!text) text = "";

@@ -23,7 +23,8 @@ bool IsActive();
 
 // Handles the characters typed during this step (Input::GetAlphaInput).
 void Update(const UpdateState& state);
-// Text drawing arrives with the GUI fonts; until then there is nothing to draw.
+// Draws the watch value while the console is closed, and the console itself while it
+// is open, on the 640 x 480 overlay screen in the fixed-width font (app/consoledraw.cpp).
 void Render();
 
 // Appends a line (cut at 79 characters); a text with line ends gives one line each.

@@ -78,6 +78,31 @@ void Draw(int x, int y, const char* text, unsigned colour)
 	RestoreBlend();
 }
 
+float Width(const char* text)
+{
+	ZodoDIV* gui = Prepare();
+	return gui ? gui->getTextWidth(text) * UNITS_PER_GUI : 0.0f;
+}
+
+void FillRect(int x0, int y0, int x1, int y1, unsigned colour)
+{
+	GameLoop::GUIBegin();
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	glColor4f(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+		((colour >> 24) & 0xFF) / 255.0f);
+	auto gx = [](int x) { return (x - 320) / UNITS_PER_GUI; };
+	auto gy = [](int y) { return (240 - y) / UNITS_PER_GUI; };
+	glBegin(GL_QUADS);
+	glVertex2f(gx(x0), gy(y0));
+	glVertex2f(gx(x1), gy(y0));
+	glVertex2f(gx(x1), gy(y1));
+	glVertex2f(gx(x0), gy(y1));
+	glEnd();
+	glColor4f(1, 1, 1, 1);
+	GameLoop::GUIEnd();
+}
+
 void DrawLines(int x, int y, int width, const char* text, unsigned colour)
 {
 	ZodoDIV* gui = Prepare();

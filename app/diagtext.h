@@ -17,6 +17,10 @@ void Close();
 // One line whose baseline starts at (x, y). Throws Error "Can't load font
 // 'fixedsys.ggf'" when the font cannot be loaded; nothing without a GUI.
 void Draw(int x, int y, const char* text, unsigned colour);
+// The advance of the text in virtual screen units; 0 without a GUI.
+float Width(const char* text);
+// A rectangle in the usual alpha blend, corners (x0, y0) and (x1, y1).
+void FillRect(int x0, int y0, int x1, int y1, unsigned colour);
 // Text wrapped at word ends into a box width units wide, top left at (x, y).
 void DrawLines(int x, int y, int width, const char* text, unsigned colour);
 

@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "app/error.h"
+#include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mainmodule.h"
 #include "app/modules.h"
@@ -201,6 +202,8 @@ void Open()
 	if (IsOpen) return;
 	DevicesOpen = true; // a device that fails to open throws; Close still closes the rest
 	Modules::OpenDevices();
+	OpenGUI(Render::GetWindowWidth(), Render::GetWindowHeight());
+	PlayShortMovie("preintro.ggm");
 
 	StartTicks = Timer::GetTicks();
 	LastTicks = 0;
@@ -235,6 +238,7 @@ void Close()
 	}
 
 	if (GameModulesOpen) Modules::CloseGame();
+	CloseGUI(); // its textures belong to the window's context
 	if (DevicesOpen) Modules::CloseDevices();
 	GameModulesOpen = DevicesOpen = false;
 	PauseInputsThread.store(0);
@@ -303,7 +307,7 @@ float GetSpeedScale() { return SpeedScale; }
 void SetSpeedScale(float scale) { SpeedScale = scale; }
 int GetFrameNumber() { return FrameNumber; }
 int GetCurrentTicks() { return CurrentTicks; }
-ZodoDIV* GetGUI() { return nullptr; }
+ZodoDIV* GetGUI() { return GUIInstance(); }
 
 void PauseInputs()
 {

@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/console.h"
+#include "app/guimovies.h"
 #include "app/input.h"
 #include "objects/model.h"
 #include "render/music.h"
@@ -9,7 +10,10 @@
 #include "render/render.h"
 #include "render/sound.h"
 #include "render/weather.h"
+#include "terrain/surface.h"
+#include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
 #include "terrain/view.h"
 
@@ -40,6 +44,7 @@ void OpenGame()
 	Model::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	Surface::Open();
 	Particle::Open();
 	Weather::Open();
 }
@@ -48,6 +53,8 @@ void CloseGame()
 {
 	Weather::Close();
 	Particle::Close();
+	Surface::Close();
+	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Model::Close();
@@ -63,10 +70,12 @@ void Update(const UpdateState& state)
 	Model::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
+	Surface::Update(state);
 }
 
-void UpdateTerrainDetail(ViewState&)
+void UpdateTerrainDetail(ViewState& view)
 {
+	TerrainMesh::Update(view);
 }
 
 float GetFadeDistance()
@@ -87,6 +96,7 @@ void RenderBackdrop(ViewState& view)
 
 void RenderScene(ViewState& view)
 {
+	TerrainMesh::Render(view);
 	Model::Render(view);
 }
 
@@ -106,8 +116,9 @@ void RenderUI(ViewState& view, int)
 	Console::Render();
 }
 
-void RenderDiagnostics(ViewState&)
+void RenderDiagnostics(ViewState& view)
 {
+	GameLoop::RenderDiagnostics(view);
 }
 
 bool GetViewerPose(const MOriented*, vec3*, vec3*, vec3*)
