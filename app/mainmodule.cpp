@@ -52,6 +52,11 @@ void Close()
 }
 
 bool GetQuit() { return Quit.load(); }
+
+void CheckQuit()
+{
+	if (Quit.load()) throw QuitRequested();
+}
 void SetQuit(bool quit) { Quit.store(quit); }
 bool GetPaused() { return Paused; }
 void SetPaused(bool paused) { Paused = paused; }

@@ -2,7 +2,18 @@
 
 // Program-level state: quit and pause flags, the version, and the start-up of the
 // program-level modules (configuration, scripts, utilities, render settings).
+#include "app/error.h"
+
 namespace Main {
+
+// Thrown out of a long start-up step (a mountain load) when a quit was asked for
+// meanwhile: the program then ends in order, as after any quit.
+class QuitRequested : public Error {
+public:
+	QuitRequested() : Error("Quit requested.") {}
+};
+// Throws QuitRequested when a quit has been asked for.
+void CheckQuit();
 
 void Open(const char* commandLine);
 void Close();

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "game/game.h"
 #include "objects/model.h"
 #include "render/music.h"
 #include "render/particle.h"
@@ -42,6 +43,7 @@ void CloseDevices()
 void OpenGame()
 {
 	Model::Open();
+	Game::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
 	Surface::Open();
@@ -57,16 +59,19 @@ void CloseGame()
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
+	Game::Close();
 	Model::Close();
 }
 
 void LoadDefaultMountain()
 {
+	Game::LoadMountain(Config::Get("DefaultMountain"));
 }
 
 void Update(const UpdateState& state)
 {
 	Music::Update(state);
+	Game::Update(state);
 	Model::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);

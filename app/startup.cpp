@@ -163,6 +163,8 @@ int main2(int argc, char** argv)
 	} catch (const std::bad_alloc&) {
 		std::fputs("Out Of Memory.\n", stderr);
 		std::_Exit(1);
+	} catch (const Main::QuitRequested&) {
+		// A signal or the window closing during start-up: an orderly end.
 	} catch (const Render::RenderError& e) {
 		std::fprintf(stderr, "Caught RenderError: %s\n", e.GetMessage());
 		status = 2;

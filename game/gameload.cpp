@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/error.h"
 #include "app/gameloop.h"
+#include "app/mainmodule.h"
 #include "app/scripthost.h"
 #include "app/timer.h"
 #include "app/utility.h"
@@ -250,6 +251,8 @@ LoadingScreen& GetLoadingScreen()
 
 void LoadingTick(bool force)
 {
+	// A quit asked for during a load ends it (the load then clears what it read).
+	Main::CheckQuit();
 	const int now = Timer::GetTicks();
 	if (!force && now - LastFrameTicks < LOADING_FRAME_MS) return;
 	const int delta = std::clamp(now - LastFrameTicks, 0, MAX_LOADING_FRAME_DELTA);
