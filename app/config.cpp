@@ -242,7 +242,7 @@ std::string GlobalTextForExport(const char* name)
 	lua_pushstring(L, name);
 	lua_rawget(L, -2);
 	if (lua_type(L, -1) == LUA_TBOOLEAN) {
-		if (lua_toboolean(L, -1)) text = "1";
+		if (lua_toboolean(L, -1)) text.assign(1, '1'); // assign, not = "1": GCC 12 misreads that
 	} else {
 		Script::ValueToText(L, -1, &text);
 	}
@@ -403,7 +403,7 @@ const char* Get(const char* name)
 	bool found = true;
 	if (lua_type(L, -1) == LUA_TBOOLEAN) {
 		found = lua_toboolean(L, -1);
-		if (found) GetBuffer = "1";
+		if (found) GetBuffer.assign(1, '1');
 	} else {
 		found = Script::ValueToText(L, -1, &GetBuffer);
 	}

@@ -93,12 +93,13 @@ void EnterCommand()
 
 void InsertCharacter(char c)
 {
-	if (CursorX >= MAX_LINE_LENGTH) return;
+	if (CursorX < 0 || CursorX >= MAX_LINE_LENGTH) return;
 	char* line = EditedLine();
-	const int length = static_cast<int>(std::strlen(line));
-	const int newLength = std::min(length + 1, MAX_LINE_LENGTH);
-	const int moved = newLength - CursorX - 1; // the tail that still fits after the cursor
-	if (moved > 0) std::memmove(line + CursorX + 1, line + CursorX, static_cast<size_t>(moved));
+	const size_t cursor = static_cast<size_t>(CursorX);
+	const size_t length = std::strlen(line);
+	const size_t newLength = std::min(length + 1, static_cast<size_t>(MAX_LINE_LENGTH));
+	// The tail that still fits after the cursor.
+	if (newLength > cursor + 1) std::memmove(line + cursor + 1, line + cursor, newLength - cursor - 1);
 	line[CursorX] = c;
 	line[newLength] = '\0';
 	++CursorX;

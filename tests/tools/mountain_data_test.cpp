@@ -202,7 +202,9 @@ TEST_P(MountainDataTest, StartsStandAboveTheSnowClearOfSolidsWithReachableFinish
 		EXPECT_NEAR(start.y - Ground(start), 1.0f, 0.05f);
 		EXPECT_GT(s.ParSeconds, 0);
 		for (const auto& [at, radius] : solids) {
-			if (radius > 0) EXPECT_GT(Horizontal(start, at), radius + RIDER_RADIUS);
+			if (radius > 0) {
+				EXPECT_GT(Horizontal(start, at), radius + RIDER_RADIUS);
+			}
 		}
 		const int type = m.TypeAt(start.x, start.z);
 		EXPECT_TRUE(type == HARDPACK || type == POWDER || type == GRANULAR) << type;
