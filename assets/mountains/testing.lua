@@ -32,8 +32,8 @@ mountain = {
 	},
 
 	objects = {
-		{ model = "hut.vmm", at = {-300, 0}, heading = 90, box = {8, 5, 6} },
-		{ model = "lodge.vmm", at = {60, 580}, heading = 0, box = {24, 10, 14} },
+		{ model = "hut.lod", at = {-300, 0}, heading = 90, box = {5.3, 9.4, 4.3} },
+		{ model = "lodge.lod", at = {60, 580}, heading = 0, box = {14.3, 17.2, 9.3} },
 	},
 
 	forests = { spacing = 16, density = 0.5,

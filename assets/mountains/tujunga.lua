@@ -87,10 +87,10 @@ mountain = {
 	},
 
 	objects = {
-		{ model = "lodge.vmm", at = {-250, 230}, heading = 20, box = {30, 12, 18} },
-		{ model = "hut.vmm", at = {1880, -1680}, heading = 200, box = {8, 5, 6} },
-		{ model = "hut.vmm", at = {-860, -1920}, heading = 160, box = {8, 5, 6} },
-		{ model = "hut.vmm", at = {1030, 1000}, heading = 10, box = {8, 5, 6} },
+		{ model = "lodge.lod", at = {-250, 230}, heading = 20, box = {14.3, 17.2, 9.3} },
+		{ model = "hut.lod", at = {1880, -1680}, heading = 200, box = {5.3, 9.4, 4.3} },
+		{ model = "hut.lod", at = {-860, -1920}, heading = 160, box = {5.3, 9.4, 4.3} },
+		{ model = "hut.lod", at = {1030, 1000}, heading = 10, box = {5.3, 9.4, 4.3} },
 	},
 
 	forests = { spacing = 13, density = 0.55, clearance = 8 },
