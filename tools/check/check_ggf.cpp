@@ -4,7 +4,7 @@
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
 #include "zododiv/gg_log.h"
-#include "zododiv/gg_renderer.h"
+#include "zododiv/gg_nullrenderer.h"
 #include "zododiv/gg_resource.h"
 
 #include <cstdio>
@@ -13,32 +13,6 @@
 #include <utility>
 
 namespace {
-
-// The font's bitmaps are read and decoded as the game would, but nothing is uploaded:
-// velmora-check has no GL context.
-class TextureSizes : public GG_Renderer {
-public:
-	unsigned int createTexture(int width, int height, const uint32_t*) override
-	{
-		Sizes[++Last] = {width, height};
-		return Last;
-	}
-	void deleteTexture(unsigned int) override {}
-	void bindTexture(unsigned int) override {}
-	void beginText(float, float, float, float) override {}
-	void endText() override {}
-	void beginPolygon() override {}
-	void vertex(float, float, float, float) override {}
-	void vertex(float, float) override {}
-	void endPolygon() override {}
-	void pushScale(float, float) override {}
-	void popMatrix() override {}
-
-	std::map<unsigned int, std::pair<int, int>> Sizes;
-
-private:
-	unsigned int Last = 0;
-};
 
 void CollectLog(const char* text, void* userData)
 {
@@ -81,7 +55,7 @@ std::string SummarizeFont(const std::string& path)
 	const size_t slash = path.find_last_of('/');
 	const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
 
-	TextureSizes renderer;
+	GG_NullRenderer renderer;
 	std::string log;
 	GG_ResourceList resources;
 	int result;

@@ -8,7 +8,7 @@
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_log.h"
 #include "zododiv/gg_movie.h"
-#include "zododiv/gg_renderer.h"
+#include "zododiv/gg_nullrenderer.h"
 #include "zododiv/zododiv.h"
 
 #include <cstdio>
@@ -17,25 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Bitmaps are read and decoded as the game would; nothing is uploaded or drawn.
-class NoDrawing : public GG_Renderer {
-public:
-	unsigned int createTexture(int, int, const uint32_t*) override { return ++Last; }
-	void deleteTexture(unsigned int) override {}
-	void bindTexture(unsigned int) override {}
-	void beginText(float, float, float, float) override {}
-	void endText() override {}
-	void beginPolygon() override {}
-	void vertex(float, float, float, float) override {}
-	void vertex(float, float) override {}
-	void endPolygon() override {}
-	void pushScale(float, float) override {}
-	void popMatrix() override {}
-
-private:
-	unsigned int Last = 0;
-};
 
 void CollectEntry(const char* text, void* userData)
 {
@@ -105,7 +86,7 @@ std::string SummarizeMovie(const std::string& path)
 	if (GG_File::setCurrentPath(directory.c_str()) != 0) {
 		throw Error::Format("%s: the directory name is too long for the GUI library", path.c_str());
 	}
-	NoDrawing renderer;
+	GG_NullRenderer renderer;
 	GG_Renderer* savedRenderer = GG_SetRenderer(&renderer);
 	std::vector<std::string> log;
 	const GG_LogSink savedSink = GG_SetLogSink(CollectEntry, &log);
