@@ -1,48 +1,24 @@
 // The console drawn on the real window: a half-black band as tall as the visible
 // lines with white text in it, the scene still showing below it.
 
-#include "app/config.h"
 #include "app/console.h"
-#include "app/gameloop.h"
-#include "app/guimovies.h"
 #include "app/input.h"
-#include "render/render.h"
-#include "support/tempdir.h"
-#include "zododiv/gg_file.h"
+#include "app/updatestate.h"
+#include "support/guiwindow.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL_opengl.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 480;
-
-std::string DataDirectory()
-{
-	const char* binary = std::getenv("VELMORA_BINARY_DIR");
-	return std::string(binary ? binary : ".") + "/run/data";
-}
-
-class ConsoleDrawGL : public testing::Test {
+class ConsoleDrawGL : public GUIWindowTest {
 protected:
-	ConsoleDrawGL() : InData(DataDirectory())
+	ConsoleDrawGL()
 	{
-		::setenv("GALLIUM_DRIVER", "softpipe", 0);
-		::setenv("DRAW_USE_LLVM", "0", 0);
-		GG_File::getCurrentPath(SavedPath, sizeof SavedPath);
-		Config::Open();
-		Config::SetDefaults();
-		Render::SetWindowFullscreen(false);
-		Render::SetWindowWidth(WIDTH);
-		Render::SetWindowHeight(HEIGHT);
-		Render::Open3D();
-		GameLoop::OpenGUI(WIDTH, HEIGHT);
 		Input::Open();
 		Console::Open();
 	}
@@ -50,10 +26,6 @@ protected:
 	{
 		Console::Close();
 		Input::Close();
-		GameLoop::CloseGUI();
-		Render::Close3D();
-		Config::Close();
-		GG_File::setCurrentPath(SavedPath);
 	}
 
 	static void Type(const std::string& text)
@@ -64,29 +36,26 @@ protected:
 		Input::EndFrameNotify();
 	}
 
-	// Mean brightness (0..255) of the rows [y0, y1) in top-down window rows.
+	// Mean brightness (0..255) of the rows [y0, y1), counted from the top.
 	static double MeanBrightness(int y0, int y1)
 	{
-		std::vector<uint8_t> rgb(static_cast<size_t>(WIDTH) * HEIGHT * 3);
-		glPixelStorei(GL_PACK_ALIGNMENT, 1);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+		const std::vector<uint8_t> rows = ReadBack(GL_BACK);
 		double sum = 0;
 		for (int y = y0; y < y1; y++) {
-			const uint8_t* row = &rgb[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 3];
-			for (int x = 0; x < WIDTH * 3; x++) sum += row[x];
+			for (int x = 0; x < WIDTH; x++) sum += At(rows, x, y)[0] + At(rows, x, y)[1] + At(rows, x, y)[2];
 		}
 		return sum / ((y1 - y0) * WIDTH * 3.0);
 	}
 
 	static int BrightPixels(int y0, int y1)
 	{
-		std::vector<uint8_t> rgb(static_cast<size_t>(WIDTH) * HEIGHT * 3);
-		glPixelStorei(GL_PACK_ALIGNMENT, 1);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+		const std::vector<uint8_t> rows = ReadBack(GL_BACK);
 		int count = 0;
 		for (int y = y0; y < y1; y++) {
-			const uint8_t* row = &rgb[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 3];
-			for (int x = 0; x < WIDTH; x++) count += row[3 * x] > 200 && row[3 * x + 1] > 200 && row[3 * x + 2] > 200;
+			for (int x = 0; x < WIDTH; x++) {
+				const uint8_t* p = At(rows, x, y);
+				count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+			}
 		}
 		return count;
 	}
@@ -98,8 +67,6 @@ protected:
 		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	}
 
-	ScopedChdir InData;
-	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "render/render.h"
+#include "support/guiwindow.h"
 #include "support/tempdir.h"
 #include "terrain/view.h"
 #include "zododiv/gg_file.h"
@@ -23,55 +24,8 @@
 
 namespace {
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 480;
-
-std::string DataDirectory()
-{
-	const char* binary = std::getenv("VELMORA_BINARY_DIR");
-	return std::string(binary ? binary : ".") + "/run/data";
-}
-
-class GUIMoviesGL : public testing::Test {
+class GUIMoviesGL : public GUIWindowTest {
 protected:
-	GUIMoviesGL() : InData(DataDirectory())
-	{
-		::setenv("GALLIUM_DRIVER", "softpipe", 0);
-		::setenv("DRAW_USE_LLVM", "0", 0);
-		GG_File::getCurrentPath(SavedPath, sizeof SavedPath);
-		Config::Open();
-		Config::SetDefaults();
-		Config::SetInt("OGLCheckErrorLevel", 2);  // a GL error throws
-		Render::SetWindowFullscreen(false);
-		Render::SetWindowWidth(WIDTH);
-		Render::SetWindowHeight(HEIGHT);
-		Render::Open3D();
-		GameLoop::OpenGUI(WIDTH, HEIGHT);
-	}
-	~GUIMoviesGL() override
-	{
-		GameLoop::CloseGUI();
-		Render::Close3D();
-		Config::Close();
-		GG_File::setCurrentPath(SavedPath);
-	}
-
-	// RGB rows from the top.
-	static std::vector<uint8_t> ReadBack(GLenum buffer)
-	{
-		glFinish();
-		glReadBuffer(buffer);
-		std::vector<uint8_t> bottomUp(static_cast<size_t>(WIDTH) * HEIGHT * 3), rows(bottomUp.size());
-		glPixelStorei(GL_PACK_ALIGNMENT, 1);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-		glReadBuffer(GL_BACK);
-		for (int y = 0; y < HEIGHT; ++y) {
-			std::copy_n(&bottomUp[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 3], WIDTH * 3, &rows[static_cast<size_t>(y) * WIDTH * 3]);
-		}
-		return rows;
-	}
-	static const uint8_t* At(const std::vector<uint8_t>& rows, int x, int y) { return &rows[(static_cast<size_t>(y) * WIDTH + x) * 3]; }
-
 	static void ExpectMatricesBalanced()
 	{
 		GLint projection = 0, modelView = 0;
@@ -80,9 +34,6 @@ protected:
 		EXPECT_EQ(projection, 1);
 		EXPECT_EQ(modelView, 1);
 	}
-
-	ScopedChdir InData;
-	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
 };
 
 TEST_F(GUIMoviesGL, AShortMovieIsShownToItsLastFrame)
