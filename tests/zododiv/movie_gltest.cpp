@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 #include <GL/gl.h>
+#include "glwindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,27 +83,8 @@ int ToRow(float guiY)
 
 class GLMovies : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		// softpipe: llvmpipe's shader compiler deadlocks under the sanitizer's unwinder.
-		::setenv("GALLIUM_DRIVER", "softpipe", 0);
-		::setenv("DRAW_USE_LLVM", "0", 0);
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-		Window = SDL_CreateWindow("zododiv movies", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL);
-		ASSERT_NE(Window, nullptr) << SDL_GetError();
-		Context = SDL_GL_CreateContext(Window);
-		ASSERT_NE(Context, nullptr) << SDL_GetError();
-	}
-	static void TearDownTestSuite()
-	{
-		if (Context) SDL_GL_DeleteContext(Context);
-		if (Window) SDL_DestroyWindow(Window);
-		// No SDL_Quit: the GL driver stays loaded so its own leftovers stay suppressible.
-	}
+	static void SetUpTestSuite() { Screen.Open("zododiv movies", WIDTH, HEIGHT); }
+	static void TearDownTestSuite() { Screen.Close(); }
 
 	GLMovies()
 	{
@@ -181,15 +164,13 @@ protected:
 		return width;
 	}
 
-	static SDL_Window* Window;
-	static SDL_GLContext Context;
+	static GLTestWindow Screen;
 	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
 	ZodoDIV* Gui = nullptr;
 	std::vector<GG_Player*> Players;
 };
 
-SDL_Window* GLMovies::Window = nullptr;
-SDL_GLContext GLMovies::Context = nullptr;
+GLTestWindow GLMovies::Screen;
 
 TEST_F(GLMovies, StartUpStingFadesAndGrowsTheTitleInOverTheSky)
 {

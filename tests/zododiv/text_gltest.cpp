@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 #include <GL/gl.h>
+#include "glwindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,30 +34,8 @@ struct Ink {
 
 class GLText : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		// llvmpipe's shader JIT registers unwind tables from inside the unwinder's lock,
-		// which deadlocks under the sanitizer's slow unwinder (fast_unwind_on_malloc=0).
-		// softpipe draws the same pixels without a JIT. A runner's own choice wins.
-		::setenv("GALLIUM_DRIVER", "softpipe", 0);
-		::setenv("DRAW_USE_LLVM", "0", 0);
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-		SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-		Window = SDL_CreateWindow("zododiv", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL);
-		ASSERT_NE(Window, nullptr) << SDL_GetError();
-		Context = SDL_GL_CreateContext(Window);
-		ASSERT_NE(Context, nullptr) << SDL_GetError();
-	}
-	static void TearDownTestSuite()
-	{
-		if (Context) SDL_GL_DeleteContext(Context);
-		if (Window) SDL_DestroyWindow(Window);
-		// No SDL_Quit: it unloads the GL driver, and the leak checker could then no
-		// longer tell the driver's own leftovers (suppressed by library name) from ours.
-	}
+	static void SetUpTestSuite() { Screen.Open("zododiv", WIDTH, HEIGHT); }
+	static void TearDownTestSuite() { Screen.Close(); }
 
 	GLText()
 	{
@@ -123,15 +103,13 @@ protected:
 	static int toPixelX(float guiX) { return static_cast<int>((guiX * 0.75f + 1) / 2 * WIDTH); }
 	static int toRow(float guiY) { return static_cast<int>((1 - guiY) / 2 * HEIGHT); }
 
-	static SDL_Window* Window;
-	static SDL_GLContext Context;
+	static GLTestWindow Screen;
 	std::string GuiDir;
 	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
 	ZodoDIV* Gui = nullptr;
 };
 
-SDL_Window* GLText::Window = nullptr;
-SDL_GLContext GLText::Context = nullptr;
+GLTestWindow GLText::Screen;
 
 // Space between the pen and a glyph's polygon: before the first glyph of a text
 // (left) and after the last one up to the final pen (right).
