@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdlib>
 
@@ -39,6 +40,18 @@ public:
 	}
 
 	SDL_Window* GetWindow() const { return Window; }
+
+	// Flat drawing over the whole window: identity matrices, no depth test, no culling.
+	static void ResetState(int width, int height)
+	{
+		glViewport(0, 0, width, height);
+		glMatrixMode(GL_PROJECTION);
+		glLoadIdentity();
+		glMatrixMode(GL_MODELVIEW);
+		glLoadIdentity();
+		glDisable(GL_DEPTH_TEST);
+		glDisable(GL_CULL_FACE);
+	}
 
 private:
 	SDL_Window* Window = nullptr;

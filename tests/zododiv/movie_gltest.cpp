@@ -94,13 +94,7 @@ protected:
 		GG_File::setCurrentPath(gui.c_str());
 		const GG_Rect screen = {0, 0, WIDTH, HEIGHT};
 		EXPECT_EQ(ZodoDIVCreate(&screen, nullptr, 0, &Gui), 0);
-		glViewport(0, 0, WIDTH, HEIGHT);
-		glMatrixMode(GL_PROJECTION);
-		glLoadIdentity();
-		glMatrixMode(GL_MODELVIEW);
-		glLoadIdentity();
-		glDisable(GL_DEPTH_TEST);
-		glDisable(GL_CULL_FACE);
+		GLTestWindow::ResetState(WIDTH, HEIGHT);
 	}
 	~GLMovies() override
 	{

@@ -1,4 +1,5 @@
 #include "checkers.h"
+#include "countingstore.h"
 
 #include "objects/model.h"
 #include "objects/orientedstatic.h"
@@ -7,27 +8,6 @@
 #include "app/binaryreader.h"
 
 #include <cstdio>
-
-namespace {
-
-// Counts placements instead of keeping the objects.
-class CountingStore : public Model::StaticObjectStore {
-public:
-	void Add(MObject* object) override
-	{
-		Count++;
-		delete object;
-	}
-	void Render(ViewState&, const Plane*) override {}
-	bool CheckForContact(Collide::ContactInfo*, const Collide::SegmentInfo&, const Collide::CylinderInfo&) override
-	{
-		return false;
-	}
-	void Clear() override {}
-	int Count = 0;
-};
-
-} // namespace
 
 // An object section written on its own, read with the object loaders of the world
 // objects. Model indices resolve to no model: the model sections are not loaded.

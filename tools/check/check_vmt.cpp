@@ -1,4 +1,5 @@
 #include "checkers.h"
+#include "countingstore.h"
 
 #include "app/binaryreader.h"
 #include "app/error.h"
@@ -18,23 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// Counts placements instead of keeping the objects.
-class CountingStore : public Model::StaticObjectStore {
-public:
-	void Add(MObject* object) override
-	{
-		Count++;
-		delete object;
-	}
-	void Render(ViewState&, const Plane*) override {}
-	bool CheckForContact(Collide::ContactInfo*, const Collide::SegmentInfo&, const Collide::CylinderInfo&) override
-	{
-		return false;
-	}
-	void Clear() override {}
-	int Count = 0;
-};
 
 // The records whose game loaders come with later work are read with their record
 // readers; lifts are also held to the loader's one base and one top per lift.
