@@ -4,6 +4,8 @@
 #include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/startonrun.h"
+#include "boarder/boarders.h"
 #include "game/game.h"
 #include "objects/model.h"
 #include "render/music.h"
@@ -53,6 +55,7 @@ void OpenGame()
 
 void CloseGame()
 {
+	Boarder::CloseShadows();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -66,6 +69,7 @@ void CloseGame()
 void LoadDefaultMountain()
 {
 	Game::LoadMountain(Config::Get("DefaultMountain"));
+	StartOnRun::Begin();
 }
 
 void Update(const UpdateState& state)
@@ -73,6 +77,7 @@ void Update(const UpdateState& state)
 	Music::Update(state);
 	Game::Update(state);
 	Model::Update(state);
+	StartOnRun::Update();
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);
@@ -105,8 +110,9 @@ void RenderScene(ViewState& view)
 	Model::Render(view);
 }
 
-void RenderBoarderShadow(ViewState&)
+void RenderBoarderShadow(ViewState& view)
 {
+	Boarder::RenderShadow(view);
 }
 
 void RenderEffects(ViewState& view, bool firstView)
@@ -126,9 +132,13 @@ void RenderDiagnostics(ViewState& view)
 	GameLoop::RenderDiagnostics(view);
 }
 
-bool GetViewerPose(const MOriented*, vec3*, vec3*, vec3*)
+bool GetViewerPose(const MOriented* viewer, vec3* dir, vec3* up, vec3* location)
 {
-	return false;
+	if (!viewer) return false;
+	*dir = viewer->Orientation.X;
+	*up = viewer->Orientation.Y;
+	*location = viewer->Orientation.Origin;
+	return true;
 }
 
 } // namespace Modules

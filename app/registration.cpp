@@ -1,9 +1,11 @@
 #include "app/registration.h"
 
 #include "app/gameloop.h"
+#include "boarder/boarders.h"
 #include "boarder/figureloader.h"
 #include "game/finish.h"
 #include "game/game.h"
+#include "game/riders.h"
 #include "game/startlocation.h"
 #include "objects/gstamp.h"
 #include "objects/liftloader.h"
@@ -20,10 +22,12 @@ void RegisterModuleInitFunctions()
 	// The static-object store comes first: the loaders below place objects in it.
 	GameLoop::AddInitFunction(&InitObjectQuadTree::Init);
 	// Then in this order (modules not built yet keep their place in the comment):
-	// attract mode, boarder, camera, finish line, game UI modes, stamps, lifts, mesh
+	// attract mode, boarder (with the riders' game hooks), camera, finish line, game UI modes, stamps, lifts, mesh
 	// models, oriented statics, performance test, box solids, cylinder solids,
 	// level-of-detail models, rider figure, tree clumps, heli-drop, UI modes, option
 	// modes, playback, player screens.
+	GameLoop::AddInitFunction(&InitBoarder::Init);
+	GameLoop::AddInitFunction(&InitRiders::Init);
 	GameLoop::AddInitFunction(&InitStartLocation::Init);
 	GameLoop::AddInitFunction(&InitFinishLine::Init);
 	GameLoop::AddInitFunction(&InitGStamp::Init);

@@ -1,0 +1,71 @@
+#include "app/startonrun.h"
+
+#include "app/config.h"
+#include "app/console.h"
+#include "app/gameloop.h"
+#include "boarder/boarders.h"
+#include "boarder/snowboarder.h"
+#include "game/game.h"
+
+namespace StartOnRun {
+namespace {
+
+class FollowView : public MOriented {
+public:
+	void Update(const UpdateState&) override {}
+
+	// Behind the rider's direction of travel (its facing when it barely moves),
+	// looking at it.
+	void Follow(const Snowboarder& rider)
+	{
+		vec3 back = rider.Velocity;
+		back.y = 0;
+		if (back.sqrmag() < 1.0f) {
+			back = rider.Orientation.X;
+			back.y = 0;
+		}
+		if (back.sqrmag() < 1e-6f) back = XAxis;
+		back.normalize();
+		const vec3 target = rider.GetLocation() + YAxis * LOOK_ABOVE;
+		const vec3 eye = rider.GetLocation() - back * BEHIND + YAxis * ABOVE;
+		vec3 forward = target - eye;
+		forward.normalize();
+		vec3 up = forward.cross(YAxis).cross(forward);
+		up.normalize();
+		Orientation.Orient(forward, up, eye);
+	}
+};
+
+FollowView View;
+bool InUse = false;
+
+} // namespace
+
+void Begin()
+{
+	const int run = Config::GetInt("StartOnRun");
+	if (run <= 0) return;
+	Snowboarder* rider = Boarder::GetInstance(0);
+	if (!rider || run > Game::GetRunCount()) {
+		Console::Printf("StartOnRun=%d: %s\n", run, rider ? "no such run" : "no rider on this mountain");
+		return;
+	}
+	Game::SetCurrentRun(run - 1);
+	Game::ResetRun(run - 1);
+	View.Follow(*rider);
+	InUse = true;
+	GameLoop::SetViewer(&View);
+}
+
+void Update()
+{
+	if (!InUse) return;
+	if (const Snowboarder* rider = Boarder::GetInstance(0)) View.Follow(*rider);
+}
+
+MOriented* GetView()
+{
+	return InUse ? &View : nullptr;
+}
+
+} // namespace StartOnRun
