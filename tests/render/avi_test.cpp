@@ -1,9 +1,9 @@
 #include "render/avi_tools.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "avitestoutput.h"
 #include "support/tempdir.h"
-#include "testdata.h"
+#include "image/testdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/moviecapture.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "avitestoutput.h"
 #include "support/tempdir.h"
 
