@@ -1,24 +1,26 @@
 #include "app/modules.h"
 
-#include "app/config.h"
-#include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/mountainloadhost.h"
 #include "app/startonrun.h"
+#include "audio/music.h"
+#include "audio/sound.h"
 #include "boarder/boarders.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "game/game.h"
+#include "game/gameloadscreen.h"
+#include "math/view.h"
 #include "objects/model.h"
-#include "render/music.h"
 #include "render/particle.h"
 #include "render/render.h"
-#include "render/sound.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
-#include "terrain/view.h"
 
 namespace Modules {
 
@@ -45,6 +47,7 @@ void CloseDevices()
 void OpenGame()
 {
 	Model::Open();
+	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
@@ -63,6 +66,7 @@ void CloseGame()
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Game::Close();
+	Game::SetLoadHost(nullptr);
 	Model::Close();
 }
 
@@ -117,8 +121,9 @@ void RenderBoarderShadow(ViewState& view)
 
 void RenderEffects(ViewState& view, bool firstView)
 {
-	Particle::Render(view);
-	Weather::RenderOverlay(view, firstView);
+	// The frame's triangle count holds every object drawn, effects included.
+	Model::AddToTriangleCount(Particle::Render(view));
+	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
 void RenderUI(ViewState& view, int)

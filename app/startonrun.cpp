@@ -1,7 +1,7 @@
 #include "app/startonrun.h"
 
-#include "app/config.h"
-#include "app/console.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "app/gameloop.h"
 #include "boarder/boarders.h"
 #include "boarder/snowboarder.h"

@@ -1,6 +1,6 @@
 #include "boarder/boarders.h"
 
-#include "app/multiplayer.h"
+#include "core/multiplayer.h"
 #include "boarder/snowboarder.h"
 
 #include <memory>

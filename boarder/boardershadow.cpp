@@ -3,7 +3,7 @@
 // coordinate generation.
 #include "boarder/boarders.h"
 
-#include "app/multiplayer.h"
+#include "core/multiplayer.h"
 #include "boarder/snowboarder.h"
 #include "boarder/stickman.h"
 #include "render/render.h"
@@ -12,7 +12,7 @@
 #include "render/weather.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
-#include "terrain/view.h"
+#include "math/view.h"
 
 #include <SDL_opengl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terrain/geometry.h"
+#include "math/geometry.h"
 #include "terrain/surfaceshader.h"
 
 // What the rider's physics asks of the ground: height, normal and surface type at a

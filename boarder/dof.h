@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terrain/geometry.h"
+#include "math/geometry.h"
 
 // The rider's degrees of freedom: the values a controller commands and the dynamics
 // move at limited rates, the foot records the board contact keeps between steps, and

@@ -4,11 +4,11 @@
 // collision spheres when it hits the snow.
 #include "boarder/snowboarder.h"
 
-#include "app/config.h"
-#include "app/updatestate.h"
+#include "core/config.h"
+#include "core/updatestate.h"
 #include "boarder/boarderhooks.h"
 #include "render/particle.h"
-#include "render/sound.h"
+#include "audio/sound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "boarder/dof.h"
 #include "boarder/figureframes.h"
-#include "render/bitmap.h"
-#include "terrain/geometry.h"
+#include "image/bitmap.h"
+#include "math/geometry.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // the light onto the image plane, painted as capsules, discs and the board outline.
 #include "boarder/figure.h"
 
-#include "render/raster.h"
+#include "image/raster.h"
 
 #include <cmath>
 #include <initializer_list>

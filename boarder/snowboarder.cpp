@@ -1,11 +1,11 @@
 #include "boarder/snowboarder.h"
 
-#include "app/config.h"
-#include "app/updatestate.h"
+#include "core/config.h"
+#include "core/updatestate.h"
 #include "boarder/boarderhooks.h"
 #include "boarder/stickman.h"
 #include "render/render.h"
-#include "render/sound.h"
+#include "audio/sound.h"
 
 #include <GL/gl.h>
 

@@ -1,9 +1,9 @@
 #include "boarder/stickman.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "boarder/figure.h"
 #include "render/render.h"
-#include "terrain/view.h"
+#include "math/view.h"
 
 #include <GL/gl.h>
 

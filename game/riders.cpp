@@ -1,7 +1,7 @@
 #include "game/riders.h"
 
-#include "app/config.h"
-#include "app/multiplayer.h"
+#include "core/config.h"
+#include "core/multiplayer.h"
 #include "boarder/boarderhooks.h"
 #include "boarder/boarders.h"
 #include "boarder/snowboarder.h"

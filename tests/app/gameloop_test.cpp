@@ -1,8 +1,9 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "app/gameloop.h"
+#include "app/input.h"
 #include "app/mainmodule.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ protected:
 	void TearDown() override
 	{
 		GameLoop::SetHooks(GameLoop::DefaultHooks());
+		GameLoop::SetSpeedScale(1);
+		Input::ClearEvents();
 		Timer::SetClock(nullptr);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
@@ -69,6 +72,43 @@ TEST_F(GameLoopTest, AnEmptyRingIsSampledAtOnceWithAtLeastOneMillisecond)
 	GameLoop::Update();
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].DeltaTicks, 20);
+}
+
+// The modules learn the speed scale and the step's button events from the step
+// record alone: what was sampled is handed on with both filled in.
+TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
+{
+	Input::ClearEvents();
+	GameLoop::SetSpeedScale(0.25f);
+	Input::NotifyKeyEvent(Input::F3, true, true);
+	Input::NotifyKeyEvent(Input::LEFT, false, false);
+	Input::EndFrameNotify(); // the window now holds both events
+	Input::NotifyAlphaKeyClick('x');
+	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	const UpdateState& step = Updates[0];
+	EXPECT_FLOAT_EQ(step.SpeedScale, 0.25f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaTicks(), 5.0f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaT(), 0.005f);
+	EXPECT_TRUE(step.Events.WentDown(Input::F3));
+	EXPECT_FALSE(step.Events.WentUp(Input::F3));
+	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	ASSERT_EQ(step.Events.TypedCount, 2);
+	EXPECT_EQ(step.Events.Typed[0], 'x');
+	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
+
+	// The next window is empty again.
+	Input::EndFrameNotify();
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].Events.Down, 0u);
+	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 
 TEST_F(GameLoopTest, AStallBecomesOneCappedStep)
@@ -189,19 +229,4 @@ TEST(GameLoopViewports, SplitScreenTable)
 	GameLoop::SetWindowCoordinates(4, 801, 601, odd);
 	EXPECT_EQ(odd[1].X, 400); // integer halving
 	EXPECT_EQ(odd[1].W, 400);
-}
-
-TEST(GameLoopProjection, LooksAlongPlusZWithXMirrored)
-{
-	const float t = 0.75f, a = 0.5f, n = 0.3f, f = 1000.0f;
-	float m[16];
-	GameLoop::ProjectionMatrix(t, a, n, f, m);
-	auto clip = [&](float x, float y, float z, int row) { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
-	const float x = 2, y = 1, z = 10;
-	EXPECT_FLOAT_EQ(clip(x, y, z, 0), -x / t);
-	EXPECT_FLOAT_EQ(clip(x, y, z, 1), y / (a * t));
-	EXPECT_FLOAT_EQ(clip(x, y, z, 3), z);
-	// The near and far planes land on depth -1 and +1.
-	EXPECT_NEAR(clip(0, 0, n, 2) / n, -1.0f, 1e-5);
-	EXPECT_NEAR(clip(0, 0, f, 2) / f, 1.0f, 1e-5);
 }

@@ -3,7 +3,7 @@
 // Riders on synthetic ground for the physics tests: a rider with a figure that has no
 // meshes, ticks of fixed length, and small controllers that hold the rider up, record
 // the steps they see or carry a checkpoint record.
-#include "app/updatestate.h"
+#include "core/updatestate.h"
 #include "boarder/figure.h"
 #include "boarder/snowboarder.h"
 #include "boarder/stickman.h"
