@@ -161,15 +161,34 @@ void Snowboarder::SolveFeet()
 			const float h0 = (foot.Location - hip).dot(probe);
 			const vec3 start = foot.Location - probe * h0;
 
-			float depth = 0, previous = 0, reach = 0;
+			// A sample above the raw snow is above the softened snow whatever its type,
+			// so the type (the dearer query) is looked up only where it can matter: at
+			// the crossing, at the sample before it (whose depth the crossing is
+			// interpolated from) and at the last sample out of reach.
+			struct Sample {
+				vec3 Point;
+				float Height;
+			};
+			const auto softened = [&](const Sample& s, int* typeOut, float* sinkOut) {
+				*typeOut = Ground->GetType(s.Point);
+				*sinkOut = (1 - Buoyancy) * Ground->GetSurfaceInfo(*typeOut).Depth;
+				return s.Height - *sinkOut - s.Point.y;
+			};
+			float depth = 0, reach = 0, sink = 0;
 			int type = -1;
+			Sample before{};
+			bool hasBefore = false;
 			for (;;) {
 				const vec3 p = start + probe * depth;
-				type = Ground->GetType(p);
-				const float sink = (1 - Buoyancy) * Ground->GetSurfaceInfo(type).Depth;
-				const float v = Ground->GetHeight(p) - sink - p.y;
-				if (v >= 0) {
-					// Between the last two samples, where the surface was crossed.
+				const Sample here{p, Ground->GetHeight(p)};
+				if (here.Height - p.y >= 0 && softened(here, &type, &sink) >= 0) {
+					const float v = here.Height - sink - p.y;
+					float previous = 0;
+					if (hasBefore) {
+						int typeBefore;
+						float sinkBefore;
+						previous = softened(before, &typeBefore, &sinkBefore);
+					}
 					reach = v - previous > 0.001f ? depth + SEARCH_STEP * (-previous / (v - previous) - 1) : depth;
 					break;
 				}
@@ -177,11 +196,13 @@ void Snowboarder::SolveFeet()
 				// (A leg length that is not a number ends the search too.)
 				if (!(depth <= legLength + SEARCH_STEP)) {
 					// Out of reach: the foot keeps the type only under the raw snow.
+					const float v = softened(here, &type, &sink);
 					if (!(v + sink >= 0)) type = -1;
 					reach = legLength + 1;
 					break;
 				}
-				previous = v;
+				before = here;
+				hasBefore = true;
 			}
 			foot.SurfaceType = type;
 			foot.WithinReach = reach <= legLength;

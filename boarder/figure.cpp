@@ -7,7 +7,6 @@
 namespace Figure {
 
 using namespace FigureFrames;
-using Geometry::Rotate;
 
 const float PartMass[PART_COUNT] = {5, 7, 7, 9, 9, 12, 20, 2.75f, 2.75f, 3.5f, 3.5f};
 const vec3 PartBox[PART_COUNT] = {
@@ -46,6 +45,15 @@ const PartMoments& Moments()
 {
 	static const PartMoments moments;
 	return moments;
+}
+
+// v turned by angle about the unit axis (Rodrigues' formula): the same rotation as
+// Geometry::Rotate for a fraction of the work, which the foot placement's rounds of
+// kinematics notice.
+vec3 Rotate(float angle, const vec3& axis, const vec3& v)
+{
+	const float c = std::cos(angle), s = std::sin(angle);
+	return v * c + axis.cross(v) * s + axis * (axis.dot(v) * (1 - c));
 }
 
 // The parallel-axis term m P(d): the inertia of a point mass at d about the origin.
