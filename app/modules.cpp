@@ -4,7 +4,9 @@
 #include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/gameloop.h"
 #include "game/game.h"
+#include "game/recording.h"
 #include "objects/model.h"
 #include "render/music.h"
 #include "render/particle.h"
@@ -49,10 +51,12 @@ void OpenGame()
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
+	Recording::Open(&GameLoop::GetCurrentTicks);
 }
 
 void CloseGame()
 {
+	Recording::Close();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -70,6 +74,8 @@ void LoadDefaultMountain()
 
 void Update(const UpdateState& state)
 {
+	// A frame starts before any module writes its chunks into it.
+	if (Recording::GetMode() == Recording::Mode::RECORD) Recording::InsertTimestamp(state.Ticks);
 	Music::Update(state);
 	Game::Update(state);
 	Model::Update(state);

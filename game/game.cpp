@@ -6,6 +6,8 @@
 #include "app/multiplayer.h"
 #include "app/scripthost.h"
 #include "game/finish.h"
+#include "game/gamestatechunk.h"
+#include "game/recording.h"
 #include "game/gamestate.h"
 #include "game/startlocation.h"
 #include "objects/mdynamic.h"
@@ -97,6 +99,7 @@ ModuleHooks DefaultModuleHooks()
 {
 	ModuleHooks hooks{};
 	hooks.ResetWeather = &WeatherReset;
+	hooks.ClearRecording = &Recording::Clear;
 	hooks.LoadPolygonRegions = &CheckAndDropRegions;
 	return hooks;
 }
@@ -350,6 +353,7 @@ int GetTotalScore()
 void Update(const UpdateState& state)
 {
 	if (Current.TimerActive) Current.TimerTicks += state.DeltaTicks;
+	GameStateRecording::Update(state);
 }
 
 std::string LocalisedText(const char* id, const char* fallback)

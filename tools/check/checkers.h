@@ -20,6 +20,7 @@ std::string SummarizeGModelSection(const std::string& path);
 std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
+std::string SummarizeRecording(const std::string& path);
 
 struct Checker {
 	const char* extension; // lower case, without the dot
@@ -40,4 +41,5 @@ inline constexpr Checker CHECKERS[] = {
 	{"vsm", SummarizeSModelSection},  // a solid section on its own
 	{"vob", SummarizeObjectSection},  // an object section on its own
 	{"vmt", SummarizeMountain},       // a whole mountain data file
+	{"vmr", SummarizeRecording},      // a recorded run
 };
