@@ -1,6 +1,6 @@
 #include "boarder/riderchunks.h"
 
-#include "app/bytes.h"
+#include "core/bytes.h"
 
 #include <algorithm>
 #include <cmath>

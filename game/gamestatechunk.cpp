@@ -1,7 +1,7 @@
 #include "game/gamestatechunk.h"
 
-#include "app/bytes.h"
-#include "app/config.h"
+#include "core/bytes.h"
+#include "core/config.h"
 #include "game/game.h"
 #include "game/recording.h"
 

@@ -1,10 +1,10 @@
 #include "game/recording.h"
 
-#include "app/binaryreader.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "app/scripthost.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/scripthost.h"
+#include "core/utility.h"
 #include "boarder/recordingport.h"
 #include "game/game.h"
 

@@ -1,7 +1,7 @@
 #include "game/recordingfile.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/game.h"
 #include "game/recordingstream.h"
 

@@ -1,7 +1,7 @@
 #include "game/recordingstream.h"
 
-#include "app/bytes.h"
-#include "app/error.h"
+#include "core/bytes.h"
+#include "core/error.h"
 #include "boarder/riderchunks.h"
 #include "game/gamestatechunk.h"
 

@@ -1,7 +1,7 @@
 // The recorder: frames in time, modes and their transitions, the cursor against a
 // brute-force walk of the stream, the chunk pairs readers interpolate, resuming after
 // a rewind, and a full channel. Every stream the recorder makes must validate.
-#include "app/error.h"
+#include "core/error.h"
 #include "game/recorder.h"
 #include "game/recordingfixtures.h"
 

@@ -1,6 +1,6 @@
 // Recording files: every version reads, the writer's files read back as written,
 // and damaged files are refused with their reason, never read past their end.
-#include "app/error.h"
+#include "core/error.h"
 #include "game/recordingfile.h"
 #include "game/recordingstream.h"
 #include "game/recordingfixtures.h"

@@ -3,7 +3,7 @@
 // Recording streams and files made byte by byte, independently of the recorder, and
 // the table of damaged files every reader of recordings must refuse. The table seeds
 // the recording fuzzer's corpus as well.
-#include "app/bytes.h"
+#include "core/bytes.h"
 #include "boarder/riderchunks.h"
 #include "game/gamestatechunk.h"
 #include "game/recordingfile.h"

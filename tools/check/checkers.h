@@ -21,6 +21,7 @@ std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
 std::string SummarizeRecording(const std::string& path);
+std::string SummarizeAvi(const std::string& path);
 
 struct Checker {
 	const char* extension; // lower case, without the dot
@@ -42,4 +43,5 @@ inline constexpr Checker CHECKERS[] = {
 	{"vob", SummarizeObjectSection},  // an object section on its own
 	{"vmt", SummarizeMountain},       // a whole mountain data file
 	{"vmr", SummarizeRecording},      // a recorded run
+	{"avi", SummarizeAvi},            // a movie capture
 };
