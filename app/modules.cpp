@@ -3,11 +3,13 @@
 #include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/mountainloadhost.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
+#include "game/gameloadscreen.h"
 #include "game/recording.h"
 #include "math/view.h"
 #include "objects/model.h"
@@ -45,6 +47,7 @@ void CloseDevices()
 void OpenGame()
 {
 	Model::Open();
+	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
@@ -64,6 +67,7 @@ void CloseGame()
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Game::Close();
+	Game::SetLoadHost(nullptr);
 	Model::Close();
 }
 
@@ -117,8 +121,9 @@ void RenderBoarderShadow(ViewState&)
 
 void RenderEffects(ViewState& view, bool firstView)
 {
-	Particle::Render(view);
-	Weather::RenderOverlay(view, firstView);
+	// The frame's triangle count holds every object drawn, effects included.
+	Model::AddToTriangleCount(Particle::Render(view));
+	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
 void RenderUI(ViewState& view, int)
