@@ -1,6 +1,6 @@
 // The console's drawing, kept apart from its logic so that the logic tests run
 // without a window.
-#include "app/console.h"
+#include "core/console.h"
 
 #include "app/diagtext.h"
 #include "app/guimovies.h"

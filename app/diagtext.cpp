@@ -1,8 +1,8 @@
 #include "app/diagtext.h"
 
-#include "app/error.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
+#include "core/error.h"
 #include "zododiv/zododiv.h"
 
 #include <GL/gl.h>

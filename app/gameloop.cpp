@@ -1,18 +1,19 @@
 #include "app/gameloop.h"
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mainmodule.h"
 #include "app/modules.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
 #include "app/updatering.h"
-#include "app/viewsetup.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
+#include "render/glmatrix.h"
 #include "render/render.h"
-#include "terrain/view.h"
 
 #include <SDL_opengl.h>
 
@@ -114,7 +115,7 @@ void DefaultDoUpdates(const UpdateState& state)
 void LoadProjection(const ViewState& view, float aspect, float tanHalfAngle)
 {
 	float m[16];
-	ProjectionMatrix(tanHalfAngle, aspect, view.MinZ, view.MaxZ, m);
+	ViewSetup::ProjectionMatrix(tanHalfAngle, aspect, view.MinZ, view.MaxZ, m);
 	glMatrixMode(GL_PROJECTION);
 	glLoadMatrixf(m);
 	glMatrixMode(GL_MODELVIEW);
@@ -146,7 +147,7 @@ void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks)
 	glViewport(viewport.X, viewport.Y, viewport.W, viewport.H);
 	LoadProjection(view, aspect, tanHalfAngle);
 	glLoadIdentity();
-	OGLViewMatrix(dir, up, location);
+	GLMatrix::OGLViewMatrix(dir, up, location);
 
 	// The level of detail is chosen with the first clip setting.
 	Modules::UpdateTerrainDetail(view);
@@ -357,36 +358,6 @@ int SetWindowCoordinates(int count, int w, int h, Viewport* out)
 	default:
 		return 0;
 	}
-}
-
-void ProjectionMatrix(float t, float a, float n, float f, float m[16])
-{
-	std::fill(m, m + 16, 0.0f);
-	m[0] = -1.0f / t;            // [0][0]
-	m[5] = 1.0f / (a * t);       // [1][1]
-	m[10] = (n + f) / (f - n);   // [2][2]
-	m[14] = -2.0f * n * f / (f - n); // [3][2]
-	m[11] = 1.0f;                // [2][3]: clip w = z
-}
-
-void OGLFrustum(float width, float height, float nearZ, float farZ)
-{
-	// width = 2 t n and height = 2 t n a give the same matrix as ProjectionMatrix.
-	const float t = width / (2.0f * nearZ);
-	const float a = height / width;
-	float m[16];
-	ProjectionMatrix(t, a, nearZ, farZ, m);
-	glMultMatrixf(m);
-}
-
-void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc)
-{
-	matrix m;
-	m.Orient(up.cross(dir), up, loc);
-	m.Invert();
-	float gl[16];
-	m.ToGLMatrix(gl);
-	glMultMatrixf(gl);
 }
 
 Hooks DefaultHooks()

@@ -1,6 +1,6 @@
 #include "app/input.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 #include <SDL2/SDL.h>
 

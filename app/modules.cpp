@@ -1,22 +1,22 @@
 #include "app/modules.h"
 
-#include "app/config.h"
-#include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "game/game.h"
+#include "math/view.h"
 #include "objects/model.h"
-#include "render/music.h"
 #include "render/particle.h"
 #include "render/render.h"
-#include "render/sound.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
-#include "terrain/view.h"
 
 namespace Modules {
 

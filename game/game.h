@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/updatestate.h"
+#include "core/updatestate.h"
+#include "math/geometry.h"
 #include "terrain/coveragecache.h"
-#include "terrain/geometry.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
 // The loading screens: the GUI movie on the window when there is one, progress lines
 // on standard output otherwise (headless runs and tools).
-#include "app/console.h"
-#include "app/error.h"
+#include "core/console.h"
 #include "app/guimovies.h"
+#include "core/error.h"
 #include "game/gameloadscreen.h"
 #include "render/render.h"
 #include "zododiv/zododiv.h"

@@ -1,9 +1,9 @@
 #include "game/gameplayers.h"
 
-#include "app/error.h"
-#include "app/multiplayer.h"
-#include "app/console.h"
-#include "app/utility.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/console.h"
+#include "core/utility.h"
 #include "game/game.h"
 #include "game/player.h"
 

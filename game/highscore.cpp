@@ -1,7 +1,7 @@
 #include "game/highscore.h"
 
-#include "app/console.h"
-#include "app/error.h"
+#include "core/console.h"
+#include "core/error.h"
 #include "game/game.h"
 #include "game/highscore_file.h"
 #include "game/playerdata.h"

@@ -1,8 +1,8 @@
 #include "game/player.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "core/utility.h"
 #include "game/game.h"
 #include "game/playerdata.h"
 

@@ -1,7 +1,7 @@
 #include "game/player_file.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "game/playerdata.h"
 
-#include "app/error.h"
-#include "app/platform.h"
+#include "core/error.h"
+#include "core/platform.h"
 
 #include <cerrno>
 #include <cstdio>

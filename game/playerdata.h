@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,15 +1,15 @@
 #include "render/particle.h"
 
-#include "app/config.h"
-#include "app/error.h"
 #include "app/gameloop.h"
+#include "core/config.h"
+#include "core/error.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
 #include "objects/model.h"
-#include "render/bitmap.h"
 #include "render/particledraw.h"
 #include "render/particlesprites.h"
-#include "render/psdread.h"
 #include "render/texture.h"
-#include "terrain/view.h"
 
 #include <SDL_opengl.h>
 

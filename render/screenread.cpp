@@ -1,8 +1,8 @@
 #include "render/screenread.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "image/psdread.h"
 #include "render/render.h"
 
 #include <SDL_opengl.h>

@@ -1,16 +1,16 @@
 #include "render/weather.h"
 
-#include "app/config.h"
 #include "app/gameloop.h"
-#include "app/scripthost.h"
+#include "core/config.h"
+#include "core/scripthost.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
 #include "objects/model.h"
-#include "render/bitmap.h"
 #include "render/particledraw.h"
-#include "render/psdread.h"
 #include "render/render.h"
 #include "render/snowfall.h"
 #include "render/texture.h"
-#include "terrain/view.h"
 
 #include <SDL_opengl.h>
 

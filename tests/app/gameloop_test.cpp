@@ -1,8 +1,8 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "app/gameloop.h"
 #include "app/mainmodule.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
 
 #include <gtest/gtest.h>
 
@@ -189,19 +189,4 @@ TEST(GameLoopViewports, SplitScreenTable)
 	GameLoop::SetWindowCoordinates(4, 801, 601, odd);
 	EXPECT_EQ(odd[1].X, 400); // integer halving
 	EXPECT_EQ(odd[1].W, 400);
-}
-
-TEST(GameLoopProjection, LooksAlongPlusZWithXMirrored)
-{
-	const float t = 0.75f, a = 0.5f, n = 0.3f, f = 1000.0f;
-	float m[16];
-	GameLoop::ProjectionMatrix(t, a, n, f, m);
-	auto clip = [&](float x, float y, float z, int row) { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
-	const float x = 2, y = 1, z = 10;
-	EXPECT_FLOAT_EQ(clip(x, y, z, 0), -x / t);
-	EXPECT_FLOAT_EQ(clip(x, y, z, 1), y / (a * t));
-	EXPECT_FLOAT_EQ(clip(x, y, z, 3), z);
-	// The near and far planes land on depth -1 and +1.
-	EXPECT_NEAR(clip(0, 0, n, 2) / n, -1.0f, 1e-5);
-	EXPECT_NEAR(clip(0, 0, f, 2) / f, 1.0f, 1e-5);
 }

@@ -3,10 +3,10 @@
 // display on a hand-stepped clock.
 
 #include "app/diagtext.h"
-#include "app/error.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
-#include "app/timer.h"
+#include "core/error.h"
+#include "core/timer.h"
 #include "support/tempdir.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_renderer.h"

@@ -1,6 +1,6 @@
 #include "game/gamefixture.h"
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "terrain/coveragecache.h"
 
 #include <chrono>

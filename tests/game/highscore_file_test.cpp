@@ -1,7 +1,7 @@
 #include "game/highscore_file.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/playerfile_fixtures.h"
 
 #include <gtest/gtest.h>

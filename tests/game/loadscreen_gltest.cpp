@@ -2,9 +2,9 @@
 // the "testing" mountain of the data build loads.
 #include "game/builtmountains.h"
 
-#include "app/config.h"
-#include "app/console.h"
 #include "app/guimovies.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "game/gameloadscreen.h"
 #include "render/render.h"
 #include "support/tempdir.h"

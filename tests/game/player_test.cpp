@@ -1,7 +1,7 @@
 #include "game/player.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/playerdata.h"
 #include "game/playerfile_fixtures.h"
 #include "support/syscallkill.h"

@@ -4,7 +4,7 @@
 // game's writers: the old versions a player may still have, and damaged files with
 // the part of the message a player reads. Plain tables, so a fuzzer can take them
 // as its seed corpus.
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <cstdint>
 #include <string>

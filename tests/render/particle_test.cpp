@@ -1,11 +1,11 @@
 // Spray particles without GL: the pool, emitters, ageing, motion and fading, sprites.
 #include "render/particle.h"
 
-#include "app/config.h"
 #include "app/gameloop.h"
+#include "core/config.h"
+#include "math/view.h"
 #include "render/particlepool.h"
 #include "render/particlesprites.h"
-#include "terrain/view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sky, clouds, fog and snowfall drawn on a real GL context and read back.
 #include "render/weather.h"
 
-#include "app/scripthost.h"
+#include "core/scripthost.h"
 #include "objects/model.h"
 #include "render/renderstate.h"
 #include "render/snowfall.h"
@@ -37,7 +37,7 @@ protected:
 	// Looking east along the horizon from 100 m up, far pass of the default fog.
 	ViewState HorizonView(float maxZ = 25000)
 	{
-		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::FAR_PASS_MIN_Z, maxZ);
+		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::FAR_PASS_MIN_Z, maxZ);
 	}
 
 	static void ExpectNear(const Rgb& c, const Rgb& expected, int tolerance, const char* where)
@@ -116,7 +116,7 @@ TEST_F(WeatherGL, CloudLayersBlendOverTheSkyAndFadeIntoTheFog)
 		Config::SetFloat("Clouds", clouds);
 		Config::SetFloat("Fog", fog ? 1 : 0);
 		const Weather::Colour4& fogColour = Weather::GetFadeColor();
-		Weather::RenderBackdrop(BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, 5000, fog ? fogColour.rgba : nullptr,
+		Weather::RenderBackdrop(BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, 5000, fog ? fogColour.rgba : nullptr,
 			5000));
 		return ReadFrame().At(WIDTH / 2, HEIGHT / 2).g;
 	};
@@ -190,7 +190,7 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	Config::SetFloat("SnowDensity", 4);
 	Weather::InitFlakes();
 	EXPECT_EQ(Weather::GetFlakeCount(), Weather::MAX_FLAKES);
-	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000);
+	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000);
 	Model::ResetTriangleCount();
 	Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
@@ -223,7 +223,7 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	EXPECT_LT(frame.CountWhere(IsBright), WIDTH * HEIGHT / 2);
 
 	Config::SetFloat("Snowfall", 0);
-	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000), true);
+	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000), true);
 	EXPECT_EQ(ReadFrame().CountWhere(IsBright), 0);
 	EXPECT_EQ(Weather::GetTriangleCount(), 0);
 }
@@ -232,7 +232,7 @@ TEST_F(SnowfallGL, FlakesStayStillInTheWorldWhileTheCameraMovesAndFallWithTime)
 {
 	const vec3 start(10, 200, -30);
 	auto draw = [&](const vec3& eye, bool advance) {
-		Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), eye, GameLoop::Z_MIN, 1000), advance);
+		Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), eye, ViewSetup::Z_MIN, 1000), advance);
 	};
 	draw(start, true); // settles the ticks and the previous viewpoint
 	const std::vector<vec3> before = FlakesInWorld(start);
@@ -273,7 +273,7 @@ TEST_F(SnowfallGL, RecreatingTheFlakesKeepsTheirSize)
 	ASSERT_TRUE(texture);
 	// F4 re-creates them in the overlay draw, reusing the sprite texture.
 	Config::SetBool("F4Pressed", true);
-	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), GameLoop::Z_MIN, 1000), true);
+	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), ViewSetup::Z_MIN, 1000), true);
 	Config::SetBool("F4Pressed", false);
 	EXPECT_EQ(Weather::GetSnowflakeTexture(), texture);
 	EXPECT_FLOAT_EQ(Weather::GetSnowflakeWidth(), Weather::DEFAULT_SNOWFLAKE_SIZE);
@@ -293,7 +293,7 @@ TEST_F(SnowfallGL, SkyCloudsFogAndSnowTogether)
 	Config::SetFloat("Fog", 1);
 	const float c = std::sqrt(0.75f), s = 0.5f; // 30 degrees up
 	const vec3 dir(c, s, 0), up(-s, c, 0), eye(0, 100, 0);
-	ViewState view = BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, 25000, Weather::GetFadeColor().rgba, 25000);
+	ViewState view = BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, 25000, Weather::GetFadeColor().rgba, 25000);
 	Weather::RenderBackdrop(view);
 	glDisable(GL_FOG);
 	Render::ClearZBuffer();
@@ -326,11 +326,11 @@ TEST_F(WeatherGL, ShippedWeathersPaintTheSkyWithTheShippedArt)
 		SCOPED_TRACE(name);
 		ASSERT_TRUE(Script::RunFile((std::string(name) + ".lua").c_str())) << Console::GetLine(1);
 		// The loop's two passes: sky, then (after the terrain) the snow in the near one.
-		const float fade = std::min(Weather::GetFadeDistance(), GameLoop::Z_MAX);
-		ASSERT_GE(fade, GameLoop::TWO_PASS_CUTOFF);
+		const float fade = std::min(Weather::GetFadeDistance(), ViewSetup::Z_MAX);
+		ASSERT_GE(fade, ViewSetup::TWO_PASS_CUTOFF);
 		const float c = std::sqrt(0.96f), s = 0.2f; // a little above the horizon
 		const vec3 dir(c, s, 0), up(-s, c, 0), eye(200, 1500, -300);
-		ViewState view = BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, fade, Weather::GetFadeColor().rgba, fade);
+		ViewState view = BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, fade, Weather::GetFadeColor().rgba, fade);
 		Weather::RenderBackdrop(view);
 		glDisable(GL_FOG);
 		Render::ClearZBuffer();

@@ -3,12 +3,12 @@
 #include "render/weather.h"
 
 #include "app/gameloop.h"
-#include "app/scriptfixture.h"
-#include "app/utility.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/scriptfixture.h"
+#include "core/utility.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
 #include "support/tempdir.h"
-#include "terrain/view.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // Runs on Mesa's softpipe unless a driver is chosen: llvmpipe can deadlock the
 // sanitizer's unwinder.
 
-#include "app/config.h"
 #include "app/guimovies.h"
+#include "core/config.h"
 #include "render/render.h"
 #include "support/tempdir.h"
 #include "zododiv/gg_file.h"

@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "game/highscore_file.h"
 
 std::string SummarizeLocalHighScores(const std::string& path)

@@ -20,6 +20,14 @@ expect_line "$images/rgb_rle.psd" "Photoshop image 16 x 6, 3 channels, PackBits,
 expect_line "$images/rgba_raw.psd" "Photoshop image 16 x 6, 4 channels (alpha), raw"
 expect_line "$images/rgba_rle.psd" "Photoshop image 16 x 6, 4 channels (alpha), PackBits"
 
+movie=$data/movies/pattern-3x2.avi
+expect_line "$movie" "AVI movie 3 x 2, 24-bit uncompressed, 30 frames per second, 2 frames (0.067 s)"
+for cut in 0 100 4096 4150 4199; do
+	head -c "$cut" "$movie" > "$tmp/movie-$cut.avi"
+	out=$("$tool" "$tmp/movie-$cut.avi" 2>&1)
+	[[ $? == 1 && $out == "$tmp/movie-$cut.avi: "*"$tmp/movie-$cut.avi"* ]] || fail "movie cut at $cut: $out"
+done
+
 # All at once: one line each, status 0.
 out=$("$tool" "$images"/*.psd) || fail "several good files gave status $?"
 [[ $(grep -c . <<<"$out") == 4 ]] || fail "expected four lines: $out"

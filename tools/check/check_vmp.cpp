@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "game/player_file.h"
 
 namespace {

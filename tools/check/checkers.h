@@ -22,6 +22,7 @@ std::string SummarizeObjectSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
 std::string SummarizePlayer(const std::string& path);
 std::string SummarizeLocalHighScores(const std::string& path);
+std::string SummarizeAvi(const std::string& path);
 
 struct Checker {
 	const char* extension; // how the name ends, lower case, without the first dot
@@ -44,4 +45,5 @@ inline constexpr Checker CHECKERS[] = {
 	{"vmt", SummarizeMountain},       // a whole mountain data file
 	{"vmp", SummarizePlayer},         // a player profile
 	{"local-hs.txt", SummarizeLocalHighScores},
+	{"avi", SummarizeAvi},            // a movie capture
 };

@@ -2,7 +2,7 @@
 // line per file. Exit status 0 when every file loads, 1 otherwise, 2 for no files.
 #include "checkers.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cctype>
 #include <cstdio>
