@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "app/gameloop.h"
+#include "app/screenshot.h"
 #include "boarder/boarders.h"
 #include "boarder/figureloader.h"
 #include "game/finish.h"
@@ -22,10 +23,10 @@ void RegisterModuleInitFunctions()
 	// The static-object store comes first: the loaders below place objects in it.
 	GameLoop::AddInitFunction(&InitObjectQuadTree::Init);
 	// Then in this order (modules not built yet keep their place in the comment):
-	// attract mode, boarder (with the riders' game hooks), camera, finish line, game UI modes, stamps, lifts, mesh
-	// models, oriented statics, performance test, box solids, cylinder solids,
-	// level-of-detail models, rider figure, tree clumps, heli-drop, UI modes, option
-	// modes, playback, player screens.
+	// attract mode, boarder (with the riders' game hooks), camera, finish line, game UI
+	// modes, stamps, lifts, mesh models, oriented statics, performance test, box
+	// solids, cylinder solids, level-of-detail models, rider figure, tree clumps,
+	// heli-drop, UI modes, option modes, playback, player screens.
 	GameLoop::AddInitFunction(&InitBoarder::Init);
 	GameLoop::AddInitFunction(&InitRiders::Init);
 	GameLoop::AddInitFunction(&InitStartLocation::Init);
@@ -45,4 +46,7 @@ void RegisterModuleInitFunctions()
 	Game::AddInitFunction(&InitTreeClump::DataInit);
 	Game::AddPostLoadFunction(&InitTreeClump::PostLoad);
 	Game::AddClearFunction(&InitTreeClump::DataClear);
+
+	// The developer keys for screenshots and wire frame, with every mountain.
+	Game::AddInitFunction(&InitScreenshot::Init);
 }
