@@ -3,10 +3,12 @@
 // board under the body along the legs.
 #include "boarder/snowboarder.h"
 
+#include "boarder/figure.h"
 #include "boarder/stickman.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Boarder;
 
@@ -138,8 +140,17 @@ void Snowboarder::ContactForces(const DynamicState& ds, const vec3& omega, const
 
 void Snowboarder::SolveFeet()
 {
+	// The origin offset of the pose as the rounds move the board. The articulated
+	// figure recomputes only its board and legs for that; any other model answers
+	// through its interface.
 	const GArticulated* figure = dynamic_cast<const GArticulated*>(Visual);
-	vec3 offset = figure ? figure->GetOriginOffset(DOF) : ZeroVector;
+	std::optional<Figure::PlacementSolver> solver;
+	if (dynamic_cast<const StickMan*>(Visual)) solver.emplace(DOF);
+	const auto originOffset = [&]() {
+		if (solver) return solver->OriginOffset(DOF);
+		return figure ? figure->GetOriginOffset(DOF) : ZeroVector;
+	};
+	vec3 offset = originOffset();
 	const vec3 probe = -Orientation.Y;
 
 	for (int round = 0; round < MAX_PLACEMENT_ROUNDS; round++) {
@@ -224,7 +235,7 @@ void Snowboarder::SolveFeet()
 		clampTo(BOARD_PITCH, ClampedAsin(direction.y));
 		clampTo(BOARD_YAW, std::atan2(-direction.z, direction.x));
 
-		const vec3 next = figure ? figure->GetOriginOffset(DOF) : offset;
+		const vec3 next = figure ? originOffset() : offset;
 		if ((next - offset).magnitude() < PLACEMENT_TOLERANCE) break;
 		offset += (next - offset) * PLACEMENT_RELAXATION;
 	}

@@ -103,14 +103,45 @@ void ConstructionPose(float params[Boarder::DOF_COUNT])
 	params[13] = params[14] = 0.1f;
 }
 
-FigureRenderInfo ComputeRenderInfo(const float* p)
+namespace {
+
+// Pelvis, hips, spine, shoulders, arms and head: everything degrees of freedom 0 to 5
+// (the board's placement) do not move.
+void ComputeUpperBody(const float* p, FigureRenderInfo* out)
 {
-	FigureRenderInfo f;
+	FigureRenderInfo& f = *out;
 	const float twist = std::sin(p[6]);
 	f.Pelvis = ZAxis * -(0.3f * p[14] + 0.06f) - XAxis * (0.21f * twist * twist);
 	f.HipLine = Rotate(0.55f * p[6], YAxis, XAxis);
 	f.Hips[0] = f.Pelvis + f.HipLine * HIP_HALF_WIDTH;
 	f.Hips[1] = f.Pelvis - f.HipLine * HIP_HALF_WIDTH;
+
+	f.Spine = Rotate(p[14], XAxis, Rotate(p[13], ZAxis, YAxis));
+	f.ShoulderCenter = f.Pelvis + f.Spine * SPINE_LENGTH;
+	f.ShoulderLine = Rotate(p[6], f.Spine, Rotate(p[14], XAxis, Rotate(p[13], ZAxis, XAxis)));
+	f.Shoulders[0] = f.ShoulderCenter + f.ShoulderLine * SHOULDER_HALF_WIDTH;
+	f.Shoulders[1] = f.ShoulderCenter - f.ShoulderLine * SHOULDER_HALF_WIDTH;
+
+	const vec3 front = f.ShoulderLine.cross(f.Spine);
+	for (int i = 0; i < 2; i++) {
+		const float swing = p[9 + i], raise = p[11 + i], reach = p[7 + i];
+		const float outward = i == 0 ? std::cos(swing) : -std::cos(swing);
+		const vec3 a = f.ShoulderLine * outward + f.Spine * std::sin(swing);
+		f.ArmAxes[i] = a.cross(front);
+		const vec3 upper = Rotate(raise, f.ArmAxes[i], a);
+		f.Elbows[i] = f.Shoulders[i] + upper * ARM_SEGMENT;
+		// Clamped so a reach outside the limits folds the arm fully rather than
+		// making the hand NaN.
+		const float fold = std::acos(std::clamp(reach * ONE_OVER_ARM_SEGMENT - 1.0f, -1.0f, 1.0f));
+		f.Hands[i] = f.Elbows[i] + Rotate(fold, f.ArmAxes[i], upper) * ARM_SEGMENT;
+	}
+	f.Head = f.ShoulderCenter + f.Spine * HEAD_ABOVE_SHOULDERS;
+}
+
+// The board, feet and knees, from the placement and the hips of the upper body.
+void ComputeLowerBody(const float* p, FigureRenderInfo* out)
+{
+	FigureRenderInfo& f = *out;
 	f.BoardCenter = vec3(p[3], -p[4], p[5]);
 
 	// Board frame: yaw about the body's up axis, pitch about the board's side, roll
@@ -137,28 +168,54 @@ FigureRenderInfo ComputeRenderInfo(const float* p)
 		bend.normalize();
 		f.Knees[i] = (f.Hips[i] + f.Ankles[i]) * 0.5f + bend * (LEG_SEGMENT * std::sin(std::acos(e)));
 	}
+}
 
-	f.Spine = Rotate(p[14], XAxis, Rotate(p[13], ZAxis, YAxis));
-	f.ShoulderCenter = f.Pelvis + f.Spine * SPINE_LENGTH;
-	f.ShoulderLine = Rotate(p[6], f.Spine, Rotate(p[14], XAxis, Rotate(p[13], ZAxis, XAxis)));
-	f.Shoulders[0] = f.ShoulderCenter + f.ShoulderLine * SHOULDER_HALF_WIDTH;
-	f.Shoulders[1] = f.ShoulderCenter - f.ShoulderLine * SHOULDER_HALF_WIDTH;
+// Mass times centre of the parts the placement moves (board and legs) and of the rest;
+// the origin offset adds the two in this order, so the placement solver, which keeps
+// the second, agrees with it bit for bit.
+vec3 LowerMoment(const FigureRenderInfo& f)
+{
+	return f.BoardCenter * PartMass[BOARD] + (f.Knees[0] + f.Ankles[0]) * (0.5f * PartMass[LOWER_LEG_0]) +
+		(f.Knees[1] + f.Ankles[1]) * (0.5f * PartMass[LOWER_LEG_1]) +
+		(f.Hips[0] + f.Knees[0]) * (0.5f * PartMass[UPPER_LEG_0]) +
+		(f.Hips[1] + f.Knees[1]) * (0.5f * PartMass[UPPER_LEG_1]);
+}
 
-	const vec3 front = f.ShoulderLine.cross(f.Spine);
-	for (int i = 0; i < 2; i++) {
-		const float swing = p[9 + i], raise = p[11 + i], reach = p[7 + i];
-		const float outward = i == 0 ? std::cos(swing) : -std::cos(swing);
-		const vec3 a = f.ShoulderLine * outward + f.Spine * std::sin(swing);
-		f.ArmAxes[i] = a.cross(front);
-		const vec3 upper = Rotate(raise, f.ArmAxes[i], a);
-		f.Elbows[i] = f.Shoulders[i] + upper * ARM_SEGMENT;
-		// Clamped so a reach outside the limits folds the arm fully rather than
-		// making the hand NaN.
-		const float fold = std::acos(std::clamp(reach * ONE_OVER_ARM_SEGMENT - 1.0f, -1.0f, 1.0f));
-		f.Hands[i] = f.Elbows[i] + Rotate(fold, f.ArmAxes[i], upper) * ARM_SEGMENT;
-	}
-	f.Head = f.ShoulderCenter + f.Spine * HEAD_ABOVE_SHOULDERS;
+vec3 UpperMoment(const FigureRenderInfo& f)
+{
+	// The lower torso sits at the origin and adds nothing.
+	return (f.Pelvis + f.ShoulderCenter) * (0.5f * PartMass[UPPER_TORSO]) +
+		(f.Elbows[0] + f.Hands[0]) * (0.5f * PartMass[LOWER_ARM_0]) +
+		(f.Elbows[1] + f.Hands[1]) * (0.5f * PartMass[LOWER_ARM_1]) +
+		(f.Shoulders[0] + f.Elbows[0]) * (0.5f * PartMass[UPPER_ARM_0]) +
+		(f.Shoulders[1] + f.Elbows[1]) * (0.5f * PartMass[UPPER_ARM_1]);
+}
+
+vec3 OffsetFromMoments(const vec3& lower, const vec3& upper)
+{
+	return (lower + upper) * (-1.0f / TotalMass());
+}
+
+} // namespace
+
+FigureRenderInfo ComputeRenderInfo(const float* p)
+{
+	FigureRenderInfo f;
+	ComputeUpperBody(p, &f);
+	ComputeLowerBody(p, &f);
 	return f;
+}
+
+PlacementSolver::PlacementSolver(const float* params)
+{
+	ComputeUpperBody(params, &Pose);
+	Upper = UpperMoment(Pose);
+}
+
+vec3 PlacementSolver::OriginOffset(const float* params)
+{
+	ComputeLowerBody(params, &Pose);
+	return OffsetFromMoments(LowerMoment(Pose), Upper);
 }
 
 void PartCentres(const FigureRenderInfo& f, vec3 c[PART_COUNT])
@@ -178,11 +235,7 @@ void PartCentres(const FigureRenderInfo& f, vec3 c[PART_COUNT])
 
 vec3 OriginOffset(const FigureRenderInfo& pose)
 {
-	vec3 centres[PART_COUNT];
-	PartCentres(pose, centres);
-	vec3 moment;
-	for (int i = 0; i < PART_COUNT; i++) moment += centres[i] * PartMass[i];
-	return moment * (-1.0f / TotalMass());
+	return OffsetFromMoments(LowerMoment(pose), UpperMoment(pose));
 }
 
 vec3 OriginOffset(const float* params)

@@ -55,6 +55,20 @@ void PartCentres(const FigureRenderInfo& pose, vec3 centres[FigureFrames::PART_C
 vec3 OriginOffset(const FigureRenderInfo& pose);
 vec3 OriginOffset(const float* params);
 
+// The foot placement's rounds change only the board's placement (degrees of freedom
+// 0 to 5): the solver keeps the rest of the pose and recomputes only the board and the
+// legs. For poses that agree with the one it was made from in 6 to 14, OriginOffset
+// gives the bits Figure::OriginOffset gives.
+class PlacementSolver {
+public:
+	explicit PlacementSolver(const float* params);
+	vec3 OriginOffset(const float* params);
+
+private:
+	FigureRenderInfo Pose;
+	vec3 Upper;
+};
+
 struct MassProperties {
 	vec3 OriginOffset;        // as OriginOffset
 	float InverseMass = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -323,4 +324,22 @@ TEST_F(ShadowPainting, BoardInTheSnowShowsOnlyItsFrontHalf)
 	EXPECT_EQ(Pixel(tailColumn, tailRow), Figure::SHADOW_PIXEL);
 	EXPECT_GT(PaintedCount(), inSnow);
 	EXPECT_TRUE(GuardIntact());
+}
+
+// The foot placement moves only the board: the solver that keeps the rest of the pose
+// gives the origin offset of the whole kinematics bit for bit.
+TEST(Figure, PlacementSolverAgreesWithTheWholeKinematics)
+{
+	std::mt19937 random(9);
+	for (int n = 0; n < 200; n++) {
+		std::vector<float> pose = RandomPose(random);
+		Figure::PlacementSolver solver(pose.data());
+		for (int round = 0; round < 5; round++) {
+			const std::vector<float> moved = RandomPose(random);
+			std::copy(moved.begin(), moved.begin() + 6, pose.begin());
+			const vec3 expected = Figure::OriginOffset(pose.data());
+			const vec3 solved = solver.OriginOffset(pose.data());
+			ASSERT_EQ(std::memcmp(&expected, &solved, sizeof expected), 0) << n << " round " << round;
+		}
+	}
 }
