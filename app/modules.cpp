@@ -87,7 +87,7 @@ void Update(const UpdateState& state)
 	Music::Update(state);
 	Game::Update(state);
 	Model::Update(state);
-	StartOnRun::Update();
+	StartOnRun::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);

@@ -1,11 +1,15 @@
 #include "app/startonrun.h"
 
-#include "core/config.h"
-#include "core/console.h"
 #include "app/gameloop.h"
 #include "boarder/boarders.h"
 #include "boarder/snowboarder.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/updatestate.h"
 #include "game/game.h"
+#include "terrain/terrainmodel.h"
+
+#include <algorithm>
 
 namespace StartOnRun {
 namespace {
@@ -27,7 +31,12 @@ public:
 		if (back.sqrmag() < 1e-6f) back = XAxis;
 		back.normalize();
 		const vec3 target = rider.GetLocation() + YAxis * LOOK_ABOVE;
-		const vec3 eye = rider.GetLocation() - back * BEHIND + YAxis * ABOVE;
+		vec3 eye = rider.GetLocation() - back * BEHIND + YAxis * ABOVE;
+		// Behind a rider going down a steep slope the snow is higher than the rider:
+		// stay above it.
+		float ground = TerrainModel::GetHeight(eye);
+		for (const vec3& step : {XAxis, -XAxis, ZAxis, -ZAxis}) ground = std::max(ground, TerrainModel::GetHeight(eye + step));
+		eye.y = std::max(eye.y, ground + GROUND_CLEARANCE);
 		vec3 forward = target - eye;
 		forward.normalize();
 		vec3 up = forward.cross(YAxis).cross(forward);
@@ -38,6 +47,7 @@ public:
 
 FollowView View;
 bool InUse = false;
+int HoldLeft = 0;
 
 } // namespace
 
@@ -52,15 +62,24 @@ void Begin()
 	}
 	Game::SetCurrentRun(run - 1);
 	Game::ResetRun(run - 1);
+	rider->SolveFeet();
+	rider->SetActive(false);
+	HoldLeft = HOLD_TICKS;
 	View.Follow(*rider);
 	InUse = true;
 	GameLoop::SetViewer(&View);
 }
 
-void Update()
+void Update(const UpdateState& state)
 {
 	if (!InUse) return;
-	if (const Snowboarder* rider = Boarder::GetInstance(0)) View.Follow(*rider);
+	Snowboarder* rider = Boarder::GetInstance(0);
+	if (!rider) return;
+	if (HoldLeft > 0) {
+		HoldLeft -= state.DeltaTicks;
+		if (HoldLeft <= 0) rider->SetActive(true);
+	}
+	View.Follow(*rider);
 }
 
 MOriented* GetView()
