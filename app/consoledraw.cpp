@@ -1,7 +1,7 @@
 // The console's drawing, kept apart from its logic so that the logic tests run
 // without a window. It is drawn at once, after the view's overlay, so that it stays
 // above everything else.
-#include "app/console.h"
+#include "core/console.h"
 
 #include "app/guimovies.h"
 #include "render/overlay.h"

@@ -1,18 +1,20 @@
 #include "app/gameloop.h"
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
+#include "app/framecapture.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mainmodule.h"
 #include "app/modules.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
 #include "app/updatering.h"
-#include "app/viewsetup.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
+#include "render/glmatrix.h"
 #include "render/render.h"
-#include "terrain/view.h"
 
 #include <SDL_opengl.h>
 
@@ -64,7 +66,7 @@ void DefaultDoUpdates(const UpdateState& state);
 void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks);
 void RecordFrameTime(int dt);
 
-Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 
 void ServiceInputsThreadFunction()
 {
@@ -90,9 +92,12 @@ UpdateState TakeOldest()
 	return state;
 }
 
-void RunUpdate(const UpdateState& state)
+void RunUpdate(const UpdateState& sampled)
 {
-	LastProcessedTicks = state.Ticks;
+	LastProcessedTicks = sampled.Ticks;
+	UpdateState state = sampled;
+	state.SpeedScale = SpeedScale;
+	Input::GetStepEvents(&state.Events);
 	CurrentHooks.DoUpdates(state);
 }
 
@@ -114,7 +119,7 @@ void DefaultDoUpdates(const UpdateState& state)
 void LoadProjection(const ViewState& view, float aspect, float tanHalfAngle)
 {
 	float m[16];
-	ProjectionMatrix(tanHalfAngle, aspect, view.MinZ, view.MaxZ, m);
+	ViewSetup::ProjectionMatrix(tanHalfAngle, aspect, view.MinZ, view.MaxZ, m);
 	glMatrixMode(GL_PROJECTION);
 	glLoadMatrixf(m);
 	glMatrixMode(GL_MODELVIEW);
@@ -146,7 +151,7 @@ void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks)
 	glViewport(viewport.X, viewport.Y, viewport.W, viewport.H);
 	LoadProjection(view, aspect, tanHalfAngle);
 	glLoadIdentity();
-	OGLViewMatrix(dir, up, location);
+	GLMatrix::OGLViewMatrix(dir, up, location);
 
 	// The level of detail is chosen with the first clip setting.
 	Modules::UpdateTerrainDetail(view);
@@ -230,6 +235,7 @@ void Close()
 {
 	if (!IsOpen && !DevicesOpen && !SamplerThread.joinable()) return;
 
+	CloseMovieCapture(); // the movie finished while the console can still say so
 	StopInputsThread.store(true);
 	for (int i = 0; i < 21 && InputsThreadActive.load(); i++) Timer::Sleep(50);
 	if (SamplerThread.joinable()) {
@@ -261,6 +267,8 @@ void Update()
 		}
 		state.Ticks = CurrentTicks;
 		state.DeltaTicks = dt;
+		// The step the movie shows, in seconds as well, so the game runs on it.
+		state.DeltaT = float(dt) * 0.001f;
 		RunUpdate(state);
 	} else {
 		int processed = 0;
@@ -290,6 +298,8 @@ void Update()
 		MultiPlayer::SetCurrentPlayerIndex(i);
 		CurrentHooks.RenderView(i, viewports[i], LastProcessedTicks);
 	}
+	// Once per displayed frame, whatever the number of views.
+	if (CurrentHooks.CaptureFrame && CurrentHooks.CaptureFrame()) MovieFrameNumber++;
 	CurrentHooks.ShowFrame();
 	Config::SetBool("F4Pressed", false);
 }
@@ -359,39 +369,9 @@ int SetWindowCoordinates(int count, int w, int h, Viewport* out)
 	}
 }
 
-void ProjectionMatrix(float t, float a, float n, float f, float m[16])
-{
-	std::fill(m, m + 16, 0.0f);
-	m[0] = -1.0f / t;            // [0][0]
-	m[5] = 1.0f / (a * t);       // [1][1]
-	m[10] = (n + f) / (f - n);   // [2][2]
-	m[14] = -2.0f * n * f / (f - n); // [3][2]
-	m[11] = 1.0f;                // [2][3]: clip w = z
-}
-
-void OGLFrustum(float width, float height, float nearZ, float farZ)
-{
-	// width = 2 t n and height = 2 t n a give the same matrix as ProjectionMatrix.
-	const float t = width / (2.0f * nearZ);
-	const float a = height / width;
-	float m[16];
-	ProjectionMatrix(t, a, nearZ, farZ, m);
-	glMultMatrixf(m);
-}
-
-void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc)
-{
-	matrix m;
-	m.Orient(up.cross(dir), up, loc);
-	m.Invert();
-	float gl[16];
-	m.ToGLMatrix(gl);
-	glMultMatrixf(gl);
-}
-
 Hooks DefaultHooks()
 {
-	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 }
 
 void SetHooks(const Hooks& hooks)

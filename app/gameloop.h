@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/updatestate.h"
-#include "terrain/geometry.h"
+#include "core/updatestate.h"
 
 class MOriented;
 struct ViewState;
@@ -12,12 +11,6 @@ class ZodoDIV;
 // modules' Update, then renders one view per local player.
 namespace GameLoop {
 
-constexpr float Z_MIN = 0.3f;
-constexpr float TWO_PASS_CUTOFF = 500.0f;
-constexpr float Z_MAX = 30000.0f;
-// Geometric mean of Z_MIN and Z_MAX, and the far pass's near plane just inside it.
-constexpr float SPLIT_DISTANCE = 94.86833f;
-constexpr float FAR_PASS_MIN_Z = 85.3815f;
 constexpr int MAX_UPDATES_PER_CALL = 30;
 constexpr int FRAME_TIME_SAMPLES = 200;
 constexpr int MAX_INIT_FUNCTIONS = 100;
@@ -57,19 +50,15 @@ struct Viewport {
 // views; returns the number written (0 for any other count).
 int SetWindowCoordinates(int count, int windowWidth, int windowHeight, Viewport* out);
 
-// Multiplies the current GL matrix by the view transform / the projection.
-void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc);
-void OGLFrustum(float width, float height, float nearZ, float farZ);
-// The projection of a view looking along +z with x mirrored: tanHalfAngle is the
-// tangent of half the horizontal field of view, aspect the viewport's height / width.
-void ProjectionMatrix(float tanHalfAngle, float aspect, float nearZ, float farZ, float out[16]);
-
 // The parts of one pass of Update that tests replace: the module updates of one
-// step, the drawing of one player's view and the buffer swap.
+// step, the drawing of one player's view, the captures and the buffer swap.
 struct Hooks {
 	void (*DoUpdates)(const UpdateState& state);
 	void (*RenderView)(int playerIndex, const Viewport& viewport, int ticks);
 	void (*ShowFrame)();
+	// After the last view, before ShowFrame: true when a movie frame was added. Null
+	// captures nothing.
+	bool (*CaptureFrame)() = nullptr;
 };
 Hooks DefaultHooks();
 void SetHooks(const Hooks& hooks);

@@ -1,12 +1,14 @@
 #include "app/guimovies.h"
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
 #include "app/framestats.h"
 #include "app/gameloop.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
+#include "app/input.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
+#include "math/view.h"
 #include "objects/model.h"
 #include "render/overlay.h"
 #include "render/overlayhost.h"
@@ -15,7 +17,6 @@
 #include "terrain/surface.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
-#include "terrain/view.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/zododiv.h"
 
@@ -164,6 +165,7 @@ void OpenGUI(int width, int height)
 	host.UnpauseInputs = &UnpauseInputs;
 	host.CurrentPlayer = &MultiPlayer::CurrentPlayerIndex;
 	host.CurrentTicks = &GetCurrentTicks;
+	host.ClearMouseEvents = &Input::ClearMouseEvents;
 	Overlay::SetHost(host);
 }
 

@@ -1,64 +1,12 @@
 #pragma once
 
+#include "core/inputstate.h"
+
 // Input devices and control state: the keyboard, mouse and joystick become a control
 // state sampled with every update step (InputState) and per-step queues of button
 // events and typed characters.
 
 namespace Input {
-
-enum ButtonID {
-	CONTROL = 0,
-	SHIFT = 1,
-	SPACE = 2,
-	ALT = 3,
-	UP = 4,
-	DOWN = 5,
-	RIGHT = 6,
-	LEFT = 7,
-	KEY_E = 8,
-	KEY_D = 9,
-	KEY_F = 10,
-	KEY_S = 11,
-	KEY_I = 12,
-	KEY_K = 13,
-	KEY_L = 14,
-	KEY_J = 15,
-	KEY_G = 16,
-	KEY_B = 17,
-	KEY_N = 18,
-	KEY_V = 19,
-	ENTER = 20,
-	ESCAPE = 21,
-	F1 = 22, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-	BUTTON_COUNT = 34
-};
-
-// Editing codes in the key-input buffer (characters 1-127 are Unicode characters).
-// Held as unsigned char: the codes are above 127.
-enum EditCode : unsigned char {
-	EDIT_INSERT = 128,
-	EDIT_END = 129,
-	EDIT_DOWN = 130,
-	EDIT_PAGE_DOWN = 131,
-	EDIT_LEFT = 132,
-	EDIT_RIGHT = 134,
-	EDIT_HOME = 135,
-	EDIT_UP = 136,
-	EDIT_PAGE_UP = 137,
-	EDIT_DELETE = 138,
-	EDIT_F1 = 141, // F1 ... F12 are 141 ... 152
-};
-
-struct InputState {
-	float Pitch = 0;
-	float Yaw = 0;
-	float Tilt = 0;
-	float Throttle = 0;
-	float MouseSpeedX = 0;
-	float MouseSpeedY = 0;
-	int MouseButtons = 0;
-	bool Buttons[BUTTON_COUNT] = {};
-};
 
 struct EventInfo {
 	int ID = 0;
@@ -97,6 +45,9 @@ void NotifyAlphaKeyClick(unsigned char c);
 // Copies the characters typed since the last step, at most size - 1, NUL-terminated;
 // returns the count. Reading does not clear.
 int GetAlphaInput(unsigned char* buf, int size);
+// The events of the current step's window (CheckForEvent) and the characters typed
+// (GetAlphaInput), for the step record.
+void GetStepEvents(StepEvents* out);
 
 void NotifyMouseStatus(int x, int y, int buttons);
 void GetMouseStatus(float* x, float* y, int* buttons);

@@ -1,10 +1,10 @@
 #include "app/mainmodule.h"
 
-#include "app/config.h"
-#include "app/error.h"
 #include "app/eventpump.h"
 #include "app/input.h"
-#include "app/utility.h"
+#include "core/config.h"
+#include "core/error.h"
+#include "core/utility.h"
 #include "render/render.h"
 
 #include <SDL.h>

@@ -2,7 +2,7 @@
 
 // Program-level state: quit and pause flags, the version, and the start-up of the
 // program-level modules (configuration, scripts, utilities, render settings).
-#include "app/error.h"
+#include "core/error.h"
 
 namespace Main {
 

@@ -1,17 +1,20 @@
 #include "app/modules.h"
 
-#include "app/config.h"
-#include "app/console.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/mountainloadhost.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "game/game.h"
+#include "game/gameloadscreen.h"
+#include "math/view.h"
 #include "objects/model.h"
 #include "render/imageoverlay.h"
-#include "render/music.h"
 #include "render/overlay.h"
 #include "render/particle.h"
 #include "render/render.h"
-#include "render/sound.h"
 #include "render/text.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
@@ -19,7 +22,6 @@
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
-#include "terrain/view.h"
 #include "ui/ui.h"
 
 namespace Modules {
@@ -77,6 +79,7 @@ void OpenGame()
 	ConnectGameToUI();
 	UI::Open();
 	Model::Open();
+	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
 	Overlay::Open();
 	ImageOverlay::Open();
@@ -100,6 +103,7 @@ void CloseGame()
 	ImageOverlay::Close();
 	Overlay::Close();
 	Game::Close();
+	Game::SetLoadHost(nullptr);
 	Model::Close();
 	UI::Close();
 }
@@ -154,8 +158,9 @@ void RenderBoarderShadow(ViewState&)
 
 void RenderEffects(ViewState& view, bool firstView)
 {
-	Particle::Render(view);
-	Weather::RenderOverlay(view, firstView);
+	// The frame's triangle count holds every object drawn, effects included.
+	Model::AddToTriangleCount(Particle::Render(view));
+	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
 void RenderUI(ViewState& view, int playerIndex)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/updatestate.h"
+#include "core/updatestate.h"
 
 struct ViewState;
 class MOriented;

@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
-#include "app/config.h"
-#include "app/error.h"
 #include "app/eventpump.h"
 #include "app/gameloop.h"
 #include "app/mainmodule.h"
-#include "app/platform.h"
 #include "app/registration.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/error.h"
+#include "core/platform.h"
+#include "core/timer.h"
 #include "render/render.h"
 
 #include <SDL.h>

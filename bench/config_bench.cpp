@@ -1,6 +1,6 @@
-#include "app/config.h"
-#include "app/console.h"
-#include "app/scripthost.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/scripthost.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // start-up.
 #include "tests/game/builtmountains.h"
 
-#include "app/config.h"
-#include "app/console.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "game/gameloadscreen.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
-#include "terrain/clip.h"
-#include "terrain/collide.h"
-#include "terrain/geometry.h"
-#include "terrain/view.h"
+#include "math/clip.h"
+#include "math/collide.h"
+#include "math/geometry.h"
+#include "math/view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "app/eventpump.h"
 #include "app/input.h"
 

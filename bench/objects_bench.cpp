@@ -4,8 +4,8 @@
 #include "objects/sbox.h"
 #include "objects/scylinder.h"
 
-#include "app/binaryreader.h"
-#include "app/updatestate.h"
+#include "core/binaryreader.h"
+#include "core/updatestate.h"
 #include "render/texture.h"
 
 #include <benchmark/benchmark.h>

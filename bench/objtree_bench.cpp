@@ -1,13 +1,13 @@
 // The static-object quadtree with a loaded forest: one Model::Render traversal (no GL:
 // billboards go to a counting sink) and one mover's contact search.
-#include "app/binaryreader.h"
-#include "app/viewsetup.h"
+#include "core/binaryreader.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
 #include "objects/gstamp.h"
 #include "objects/model.h"
 #include "objects/quadtree.h"
 #include "objects/scylinder.h"
 #include "objects/tree.h"
-#include "terrain/view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "app/binaryreader.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
-#include "render/raster.h"
+#include "core/binaryreader.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "image/raster.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "render/bitmap.h"
-#include "render/psdread.h"
-#include "terrain/noise.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/noise.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmodel.h"
 

@@ -1,16 +1,16 @@
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "app/terrainflight.h"
+#include "core/config.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
 #include "render/render.h"
 #include "terrain/surface.h"
 #include "terrain/surfacecache.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/syntheticmountain.h"
-#include "terrain/terrainflight.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
-#include "terrain/view.h"
 
 #include <benchmark/benchmark.h>
 

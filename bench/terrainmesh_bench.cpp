@@ -1,4 +1,4 @@
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmesh.h"
 

@@ -1,6 +1,6 @@
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
+#include "math/noise.h"
 #include "terrain/heightfield.h"
-#include "terrain/noise.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terraingridlayout.h"
 #include "terrain/terraingridlight.h"

@@ -1,20 +1,20 @@
 // Per-frame cost of the snowfall (10,000 flakes, the cap) and the spray particles
 // (the full pool of 2,048): the simulation alone, and drawn under GL when a display
 // is there (run under xvfb-run for the GL figures).
-#include "app/config.h"
-#include "app/console.h"
-#include "app/gameloop.h"
-#include "app/utility.h"
-#include "app/viewsetup.h"
-#include "render/bitmap.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/utility.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
+#include "render/glmatrix.h"
 #include "render/particle.h"
 #include "render/particlepool.h"
 #include "render/particlesprites.h"
-#include "render/psdread.h"
 #include "render/render.h"
 #include "render/snowfall.h"
 #include "render/weather.h"
-#include "terrain/view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,16 +100,16 @@ public:
 		ViewState view;
 		const vec3 dir(1, 0, 0), up(0, 1, 0), eye(0, 100, 0);
 		ViewSetup::BuildView(&view, dir, up, eye, 97, WIDTH, HEIGHT, WIDTH, HEIGHT);
-		ViewSetup::SetDepthRange(&view, GameLoop::Z_MIN, GameLoop::SPLIT_DISTANCE);
+		ViewSetup::SetDepthRange(&view, ViewSetup::Z_MIN, ViewSetup::SPLIT_DISTANCE);
 		Render::BeginFrame();
 		Render::ClearFrame();
 		float m[16];
-		GameLoop::ProjectionMatrix(std::tan(97 * 0.008726647f), float(HEIGHT) / WIDTH, view.MinZ, view.MaxZ, m);
+		ViewSetup::ProjectionMatrix(std::tan(97 * 0.008726647f), float(HEIGHT) / WIDTH, view.MinZ, view.MaxZ, m);
 		glMatrixMode(GL_PROJECTION);
 		glLoadMatrixf(m);
 		glMatrixMode(GL_MODELVIEW);
 		glLoadIdentity();
-		GameLoop::OGLViewMatrix(dir, up, eye);
+		GLMatrix::OGLViewMatrix(dir, up, eye);
 		return view;
 	}
 

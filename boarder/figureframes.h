@@ -13,7 +13,7 @@
 // and the insides of the elbows face +Z. Part 0 and 1 of each pair (left and right)
 // share the frame rule; their outer sides are +X and -X respectively.
 
-#include "terrain/geometry.h"
+#include "math/geometry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "game/finish.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "game/finish_record.h"
 #include "game/game.h"
 #include "objects/mdynamic.h"

@@ -1,6 +1,6 @@
 #include "game/finish_record.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 void FinishLineRecord::Read(BinaryReader& reader)
 {

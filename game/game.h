@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/updatestate.h"
+#include "core/updatestate.h"
+#include "math/geometry.h"
 #include "terrain/coveragecache.h"
-#include "terrain/geometry.h"
 
 #include <cstddef>
 #include <string>
@@ -165,8 +165,9 @@ struct ModuleHooks {
 	int (*GetUIMode)();
 	void (*SetUIMode)(int mode, int ticks);
 };
-// What the program has today: the weather reset, and the regions section checked
-// and dropped until the region module reads it.
+// What the program has today: the local high scores, the players' profiles
+// (game/gameplayers.h), the weather reset, and the regions section checked and
+// dropped until the region module reads it.
 ModuleHooks DefaultModuleHooks();
 void SetModuleHooks(const ModuleHooks& hooks);
 const ModuleHooks& GetModuleHooks();

@@ -2,7 +2,7 @@
 
 // The module state of Game, shared by its source files (game/game.cpp and the
 // loader, game/gameload.cpp). Nothing outside the module includes this.
-#include "app/multiplayer.h"
+#include "core/multiplayer.h"
 #include "game/game.h"
 
 #include <array>

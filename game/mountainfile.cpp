@@ -1,7 +1,7 @@
 #include "game/mountainfile.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 
 namespace MountainFile {
 

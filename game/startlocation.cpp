@@ -1,8 +1,8 @@
 #include "game/startlocation.h"
 
-#include "app/binaryreader.h"
-#include "app/config.h"
 #include "boarder/startlocation_record.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
 #include "game/game.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "objects/gstamp.h"
 
-#include "app/error.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/error.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
 #include "render/render.h"
 #include "render/texture.h"
-#include "terrain/view.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "objects/liftloader.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "objects/lift_record.h"
 #include "objects/model.h"
 

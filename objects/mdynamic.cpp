@@ -1,6 +1,6 @@
 #include "objects/mdynamic.h"
 
-#include "app/updatestate.h"
+#include "core/updatestate.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "objects/mesh.h"
 
-#include "app/binaryreader.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/utility.h"
 
 #include <algorithm>
 #include <cmath>

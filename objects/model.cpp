@@ -1,12 +1,12 @@
 #include "objects/model.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "app/multiplayer.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/utility.h"
+#include "math/clip.h"
+#include "math/view.h"
 #include "render/texture.h"
-#include "terrain/clip.h"
-#include "terrain/view.h"
 
 #include <algorithm>
 #include <cctype>

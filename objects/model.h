@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terrain/collide.h"
-#include "terrain/geometry.h"
+#include "math/collide.h"
+#include "math/geometry.h"
 
 #include <cstddef>
 #include <cstdint>

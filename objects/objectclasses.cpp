@@ -1,6 +1,6 @@
 #include "objects/model.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <algorithm>
 

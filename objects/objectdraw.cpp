@@ -3,8 +3,8 @@
 #include "objects/mesh.h"
 #include "objects/model.h"
 
+#include "math/view.h"
 #include "render/render.h"
-#include "terrain/view.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 #include "objects/orientedstatic.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "objects/quadtree.h"
 
-#include "terrain/clip.h"
-#include "terrain/view.h"
+#include "math/clip.h"
+#include "math/view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // every object is visited for drawing and for contacts.
 #include "objects/model.h"
 
-#include "terrain/clip.h"
-#include "terrain/view.h"
+#include "math/clip.h"
+#include "math/view.h"
 
 namespace Model {
 namespace {

@@ -1,8 +1,8 @@
 #include "objects/staticlod.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "core/utility.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "terrain/view.h"
+#include "math/view.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "objects/tree.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
+#include "math/clip.h"
+#include "math/view.h"
 #include "objects/gstamp.h"
-#include "terrain/clip.h"
-#include "terrain/view.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "render/render.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "render/renderinternal.h"
 
 namespace Render {

@@ -1,7 +1,7 @@
 #include "render/glerror.h"
 
-#include "app/config.h"
-#include "app/console.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "render/render.h"
 
 #include <SDL_opengl.h>

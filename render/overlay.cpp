@@ -1,8 +1,8 @@
 #include "render/overlay.h"
 
-#include "app/console.h"
-#include "app/error.h"
-#include "app/scripthost.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/scripthost.h"
 #include "render/overlayhost.h"
 #include "zododiv/zododiv.h"
 

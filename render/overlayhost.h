@@ -2,9 +2,10 @@
 
 // What the overlay, text and UI modules take from the program above them: the GUI
 // library instance, the bracket of flat GUI drawing, movie loading, the pause of the
-// input sampler around file loads, whose turn it is and the loop's time. The game
-// loop installs its own services when it opens; tests install fakes. Every entry may
-// be null: the modules then do without (no GUI: nothing is drawn or measured).
+// input sampler around file loads, whose turn it is, the loop's time and the pointer
+// clicks. The game loop installs its own services when it opens; tests install
+// fakes. Every entry may be null: the modules then do without (no GUI: nothing is
+// drawn or measured).
 
 class GG_Player;
 class ZodoDIV;
@@ -24,6 +25,8 @@ struct OverlayHost {
 	int (*CurrentPlayer)() = nullptr;
 	// The game loop's ticks of the step under way (for actions from scripts).
 	int (*CurrentTicks)() = nullptr;
+	// Forgets the pointer clicks not yet handled (a screen is being left).
+	void (*ClearMouseEvents)() = nullptr;
 };
 
 namespace Overlay {

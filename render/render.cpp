@@ -1,10 +1,10 @@
 #include "render/render.h"
 
-#include "app/config.h"
+#include "core/config.h"
+#include "math/geometry.h"
 #include "render/ogl.h"
 #include "render/renderinternal.h"
 #include "render/texture.h"
-#include "terrain/geometry.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

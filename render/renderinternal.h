@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/mipplan.h"
+#include "image/mipplan.h"
 #include "render/renderstate.h"
 
 // Module state shared by the render layer's own files.

@@ -1,6 +1,6 @@
 #include "render/sky.h"
 
-#include "render/bitmap.h"
+#include "image/bitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "render/snowfall.h"
 
-#include "app/error.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/error.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
 #include "render/sky.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "render/text.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "render/overlayhost.h"
 #include "zododiv/zododiv.h"
 

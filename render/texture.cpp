@@ -1,11 +1,11 @@
 #include "render/texture.h"
 
-#include "app/config.h"
-#include "app/console.h"
-#include "render/bitmap.h"
-#include "render/mipplan.h"
-#include "render/psdread.h"
-#include "render/raster.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "image/bitmap.h"
+#include "image/mipplan.h"
+#include "image/psdread.h"
+#include "image/raster.h"
 #include "render/renderinternal.h"
 
 #include <SDL_opengl.h>

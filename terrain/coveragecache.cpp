@@ -1,7 +1,7 @@
 #include "terrain/coveragecache.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 
 #include <bit>
 #include <cstdio>

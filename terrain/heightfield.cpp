@@ -1,7 +1,7 @@
 #include "terrain/heightfield.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshinternal.h"
 

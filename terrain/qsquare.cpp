@@ -1,7 +1,7 @@
 #include "terrain/terrainmesh.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmeshinternal.h"
 

@@ -1,6 +1,6 @@
 #include "terrain/terrainmesh.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "terrain/surface.h"
 
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "render/bitmap.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "image/bitmap.h"
+#include "math/noise.h"
 #include "render/texture.h"
-#include "terrain/noise.h"
 #include "terrain/surfacecache.h"
 #include "terrain/terrainmodel.h"
 

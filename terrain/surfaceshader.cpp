@@ -1,12 +1,12 @@
 #include "terrain/surfaceshader.h"
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "app/scripthost.h"
-#include "render/mipplan.h"
-#include "render/psdread.h"
-#include "render/raster.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/scripthost.h"
+#include "image/mipplan.h"
+#include "image/psdread.h"
+#include "image/raster.h"
 #include "terrain/terrainmodel.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/bitmap.h"
-#include "terrain/noise.h"
+#include "image/bitmap.h"
+#include "math/noise.h"
 
 #include <cstdint>
 #include <memory>

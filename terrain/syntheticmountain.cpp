@@ -1,6 +1,6 @@
 #include "terrain/syntheticmountain.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "terrain/terrainmesh.h"
 
 #include <algorithm>

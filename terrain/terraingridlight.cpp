@@ -1,6 +1,6 @@
 #include "terrain/terraingridlight.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "terrain/terrainmesh.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "terrain/terraingridtypemap.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <climits>
 

@@ -1,10 +1,10 @@
 #include "terrain/terrainmesh.h"
 
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "app/scripthost.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/scripthost.h"
 #include "terrain/terrainmeshinternal.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "terrain/terrainmeshrender.h"
 
-#include "app/console.h"
-#include "terrain/clip.h"
+#include "core/console.h"
+#include "math/clip.h"
+#include "math/view.h"
 #include "terrain/surface.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/vertexsink.h"
-#include "terrain/view.h"
 
 #include <algorithm>
 #include <bit>

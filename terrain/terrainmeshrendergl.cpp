@@ -1,12 +1,12 @@
 #include "terrain/terrainmeshrender.h"
 
-#include "app/config.h"
+#include "core/config.h"
+#include "math/clip.h"
+#include "math/view.h"
 #include "render/render.h"
 #include "render/texture.h"
-#include "terrain/clip.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/vertexsink.h"
-#include "terrain/view.h"
 
 #include <SDL_opengl.h>
 

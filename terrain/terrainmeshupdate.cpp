@@ -1,8 +1,8 @@
 #include "terrain/terrainmesh.h"
 
-#include "app/config.h"
+#include "core/config.h"
+#include "math/view.h"
 #include "terrain/terrainmeshinternal.h"
-#include "terrain/view.h"
 
 #include <algorithm>
 #include <cmath>

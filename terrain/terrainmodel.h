@@ -1,7 +1,7 @@
 #pragma once
 
+#include "math/geometry.h"
 #include "terrain/coveragecache.h"
-#include "terrain/geometry.h"
 #include "terrain/terraingridlayout.h"
 #include "terrain/terraingridlight.h"
 #include "terrain/terraingridtypemap.h"

@@ -1,7 +1,7 @@
 // The lookups of the surface type under a point and of a texture tile's maps.
 
-#include "app/error.h"
-#include "terrain/noise.h"
+#include "core/error.h"
+#include "math/noise.h"
 #include "terrain/terrainmodel.h"
 
 #include <algorithm>

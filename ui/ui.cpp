@@ -1,10 +1,9 @@
 #include "ui/ui.h"
 
-#include "app/config.h"
-#include "app/error.h"
-#include "app/input.h"
-#include "app/multiplayer.h"
-#include "app/scripthost.h"
+#include "core/config.h"
+#include "core/error.h"
+#include "core/multiplayer.h"
+#include "core/scripthost.h"
 #include "render/imageoverlay.h"
 #include "render/overlayhost.h"
 #include "render/text.h"
@@ -313,7 +312,8 @@ void SetMode(Mode mode, int ticks, int player)
 	if (!ValidMode(mode) || !ValidPlayer(player)) return;
 	PlayerUI& p = Players[player];
 	if (p.CurrentMode == mode) return;
-	Input::ClearMouseEvents();
+	// Clicks meant for the screen being left must not reach the next one.
+	if (const auto clear = Overlay::GetHost().ClearMouseEvents) clear();
 	ModeHandler* const leaving = Handlers[p.CurrentMode];
 	ModeHandler* const entering = Handlers[mode];
 	ActingFor acting(player);
@@ -393,18 +393,18 @@ void Update(const UpdateState& state)
 		if (ModeHandler* handler = Handlers[Players[i].CurrentMode]) handler->Update(state);
 	}
 
-	Input::EventInfo event;
-	for (int next = Input::GetNextEvent(0, &event); next != 0; next = Input::GetNextEvent(next, &event)) {
-		if (!event.Down) continue;
+	const Input::StepEvents& events = state.Events;
+	for (int e = 0; e < std::min(events.PressCount, Input::StepEvents::MAX_PRESSES); e++) {
+		const int button = events.Presses[e];
 		for (int s = 0; s < local; s++) {
-			if (Keys::IsUp(s, event.ID)) Players[s].Rows.MoveUp();
-			else if (Keys::IsDown(s, event.ID)) Players[s].Rows.MoveDown();
+			if (Keys::IsUp(s, button)) Players[s].Rows.MoveUp();
+			else if (Keys::IsDown(s, button)) Players[s].Rows.MoveDown();
 		}
 		for (int s = 0; s < local; s++) {
 			MultiPlayer::SetCurrentPlayerIndex(s);
 			ActionCode code;
 			ModeHandler* handler = Handlers[Players[s].CurrentMode];
-			if (handler && Keys::ActionOf(s, event.ID, &code)) handler->Action(Players[s].Rows.Cursor(), code, state.Ticks);
+			if (handler && Keys::ActionOf(s, button, &code)) handler->Action(Players[s].Rows.Cursor(), code, state.Ticks);
 		}
 	}
 }

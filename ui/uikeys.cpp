@@ -1,6 +1,6 @@
 #include "ui/uikeys.h"
 
-#include "app/input.h"
+#include "core/inputstate.h"
 
 namespace UI::Keys {
 namespace {

@@ -1,9 +1,9 @@
 // The console drawn on the real window: a half-black band as tall as the visible
 // lines with white text in it, the scene still showing below it.
 
-#include "app/console.h"
+#include "core/console.h"
 #include "app/input.h"
-#include "app/updatestate.h"
+#include "core/updatestate.h"
 #include "support/guiwindow.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,9 @@ protected:
 
 	static void Type(const std::string& text)
 	{
-		const UpdateState state;
 		for (char c : text) Input::NotifyAlphaKeyClick(static_cast<unsigned char>(c));
+		UpdateState state;
+		Input::GetStepEvents(&state.Events);
 		Console::Update(state);
 		Input::EndFrameNotify();
 	}

@@ -1,8 +1,9 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "app/gameloop.h"
+#include "app/input.h"
 #include "app/mainmodule.h"
-#include "app/multiplayer.h"
-#include "app/timer.h"
+#include "core/multiplayer.h"
+#include "core/timer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,14 @@ void RecordRender(int player, const GameLoop::Viewport& viewport, int)
 	Renders.push_back({player, viewport, MultiPlayer::CurrentPlayerIndex()});
 }
 void RecordShow() { Frames++; }
+int Captures = 0;
+std::vector<size_t> ViewsAtCapture;
+bool RecordCapture()
+{
+	Captures++;
+	ViewsAtCapture.push_back(Renders.size());
+	return true;
+}
 void NoInputs(Input::InputState*, float) {}
 
 class GameLoopTest : public ::testing::Test {
@@ -44,6 +53,8 @@ protected:
 		Updates.clear();
 		Renders.clear();
 		Frames = 0;
+		Captures = 0;
+		ViewsAtCapture.clear();
 		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
 		GameLoop::ResetForTesting(&NoInputs);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
@@ -51,6 +62,8 @@ protected:
 	void TearDown() override
 	{
 		GameLoop::SetHooks(GameLoop::DefaultHooks());
+		GameLoop::SetSpeedScale(1);
+		Input::ClearEvents();
 		Timer::SetClock(nullptr);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
@@ -69,6 +82,52 @@ TEST_F(GameLoopTest, AnEmptyRingIsSampledAtOnceWithAtLeastOneMillisecond)
 	GameLoop::Update();
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].DeltaTicks, 20);
+}
+
+// The modules learn the speed scale and the step's button events from the step
+// record alone: what was sampled is handed on with both filled in.
+TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
+{
+	Input::ClearEvents();
+	GameLoop::SetSpeedScale(0.25f);
+	Input::NotifyKeyEvent(Input::F3, true, true);
+	Input::NotifyKeyEvent(Input::LEFT, false, false);
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::NotifyKeyEvent(Input::DOWN, false, false);
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::EndFrameNotify(); // the window now holds them all
+	Input::NotifyAlphaKeyClick('x');
+	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	const UpdateState& step = Updates[0];
+	EXPECT_FLOAT_EQ(step.SpeedScale, 0.25f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaTicks(), 5.0f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaT(), 0.005f);
+	EXPECT_TRUE(step.Events.WentDown(Input::F3));
+	EXPECT_FALSE(step.Events.WentUp(Input::F3));
+	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	// Presses in the order made, a repeated one each time.
+	ASSERT_EQ(step.Events.PressCount, 3);
+	EXPECT_EQ(step.Events.Presses[0], Input::F3);
+	EXPECT_EQ(step.Events.Presses[1], Input::DOWN);
+	EXPECT_EQ(step.Events.Presses[2], Input::DOWN);
+	ASSERT_EQ(step.Events.TypedCount, 2);
+	EXPECT_EQ(step.Events.Typed[0], 'x');
+	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
+
+	// The next window is empty again.
+	Input::EndFrameNotify();
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].Events.Down, 0u);
+	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.PressCount, 0);
+	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 
 TEST_F(GameLoopTest, AStallBecomesOneCappedStep)
@@ -136,6 +195,45 @@ TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
 	Config::Set("RecordMoviePath", nullptr);
 }
 
+// Each frame written to the movie advances the game by 34, 33, 33 ms: 30 frames per
+// second of game time, however long the frames took to draw.
+TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	Config::Set("RecordMoviePath", "capture.avi");
+	const int wallMs[] = {5, 200, 16, 1, 90, 40};
+	for (const int ms : wallMs) {
+		AdvanceMs(ms);
+		GameLoop::Update();
+	}
+	ASSERT_EQ(Updates.size(), 6u);
+	const int steps[] = {34, 33, 33, 34, 33, 33};
+	int ticks = 0;
+	for (size_t i = 0; i < Updates.size(); i++) {
+		ticks += steps[i];
+		EXPECT_EQ(Updates[i].DeltaTicks, steps[i]) << i;
+		EXPECT_EQ(Updates[i].Ticks, ticks) << i;
+		EXPECT_FLOAT_EQ(Updates[i].DeltaT, steps[i] * 0.001f) << i;
+	}
+	EXPECT_EQ(ticks, 200) << "six frames are 200 ms";
+	Config::Set("RecordMoviePath", nullptr);
+}
+
+TEST_F(GameLoopTest, OneCaptureAfterTheLastViewOfEachFrame)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	for (int players = 1; players <= 4; players++) {
+		Renders.clear();
+		ViewsAtCapture.clear();
+		Captures = Frames = 0;
+		MultiPlayer::SetNumberOfLocalPlayers(players);
+		GameLoop::Update();
+		GameLoop::Update();
+		EXPECT_EQ(Captures, 2) << players << " players";
+		EXPECT_EQ(ViewsAtCapture, (std::vector<size_t>{size_t(players), size_t(2 * players)})) << players << " players";
+	}
+}
+
 TEST_F(GameLoopTest, QuitSkipsRendering)
 {
 	Main::SetQuit(true);
@@ -189,19 +287,4 @@ TEST(GameLoopViewports, SplitScreenTable)
 	GameLoop::SetWindowCoordinates(4, 801, 601, odd);
 	EXPECT_EQ(odd[1].X, 400); // integer halving
 	EXPECT_EQ(odd[1].W, 400);
-}
-
-TEST(GameLoopProjection, LooksAlongPlusZWithXMirrored)
-{
-	const float t = 0.75f, a = 0.5f, n = 0.3f, f = 1000.0f;
-	float m[16];
-	GameLoop::ProjectionMatrix(t, a, n, f, m);
-	auto clip = [&](float x, float y, float z, int row) { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
-	const float x = 2, y = 1, z = 10;
-	EXPECT_FLOAT_EQ(clip(x, y, z, 0), -x / t);
-	EXPECT_FLOAT_EQ(clip(x, y, z, 1), y / (a * t));
-	EXPECT_FLOAT_EQ(clip(x, y, z, 3), z);
-	// The near and far planes land on depth -1 and +1.
-	EXPECT_NEAR(clip(0, 0, n, 2) / n, -1.0f, 1e-5);
-	EXPECT_NEAR(clip(0, 0, f, 2) / f, 1.0f, 1e-5);
 }

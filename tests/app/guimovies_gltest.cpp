@@ -2,13 +2,13 @@
 // to its end, the developer displays in the fixed-width font, and a requested frame
 // picture. Runs in the built data directory, where the GUI files are under "gui/".
 
-#include "app/config.h"
+#include "core/config.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
+#include "math/view.h"
 #include "render/render.h"
 #include "support/guiwindow.h"
 #include "support/tempdir.h"
-#include "terrain/view.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/zododiv.h"
 

@@ -2,10 +2,10 @@
 // the GUI library draws into a counting renderer and the short-movie loop into a fake
 // display on a hand-stepped clock.
 
-#include "app/error.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
-#include "app/timer.h"
+#include "core/error.h"
+#include "core/timer.h"
 #include "support/tempdir.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_renderer.h"

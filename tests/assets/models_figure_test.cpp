@@ -2,7 +2,7 @@
 // each mesh spans its segment in its own frame, and posed by the figure's kinematics
 // the eleven meet at the joints. The frames themselves stay orthonormal in any pose.
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "boarder/figureframes.h"
 #include "objects/mesh.h"
 #include "support/tempdir.h"

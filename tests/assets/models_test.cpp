@@ -2,13 +2,13 @@
 // loaded back through the game's own readers and model loaders and held to what the
 // game and the mountain builder rely on.
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "image/mipplan.h"
+#include "image/psdread.h"
 #include "objects/gstamp.h"
 #include "objects/mesh.h"
 #include "objects/staticlod.h"
-#include "render/mipplan.h"
-#include "render/psdread.h"
 #include "render/texture.h"
 #include "support/tempdir.h"
 #include "tests/assets/generatortool.h"

@@ -2,10 +2,10 @@
 // math libraries only) and gives every interface text the game asks for, in English
 // and in German.
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/scripthost.h"
-#include "app/scriptfixture.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/scriptfixture.h"
+#include "core/scripthost.h"
 
 #include <gtest/gtest.h>
 

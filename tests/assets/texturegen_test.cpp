@@ -1,8 +1,8 @@
 // The textures velmora-texturegen writes, read back with the game's Photoshop reader
 // and held to what the game's users of each image need.
 
-#include "app/binaryreader.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "image/psdread.h"
 #include "support/tempdir.h"
 #include "terrain/surfaceshader.h"
 #include "tests/assets/generatortool.h"

@@ -3,12 +3,13 @@
 // The mountains of the data build ("testing", "tujunga") loaded headless as the
 // program loads them, for the tests and the load benchmark. No test framework here:
 // the benchmark includes it too.
-#include "app/binaryreader.h"
-#include "app/config.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
 #include "game/finish.h"
-#include "game/mountainfile.h"
 #include "game/game.h"
+#include "game/mountainfile.h"
 #include "game/startlocation.h"
+#include "image/psdread.h"
 #include "objects/gstamp.h"
 #include "objects/lift_record.h"
 #include "objects/mesh.h"
@@ -18,12 +19,11 @@
 #include "objects/scylinder.h"
 #include "objects/staticlod.h"
 #include "objects/tree.h"
-#include "render/psdread.h"
 #include "render/texture.h"
 #include "terrain/heightfield.h"
-#include "terrain/terraingrid.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
+#include "terrain/terraingrid.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
 

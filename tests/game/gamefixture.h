@@ -1,27 +1,27 @@
 #pragma once
 
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/multiplayer.h"
-#include "app/scriptfixture.h"
-#include "app/utility.h"
 #include "boarder/startlocation_record.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/multiplayer.h"
+#include "core/scriptfixture.h"
+#include "core/utility.h"
 #include "game/finish.h"
 #include "game/finish_record.h"
 #include "game/game.h"
 #include "game/gameloadscreen.h"
 #include "game/mountainfile.h"
 #include "game/startlocation.h"
+#include "image/psdread.h"
 #include "objects/mdynamic.h"
 #include "objects/objectfixture.h"
-#include "render/psdread.h"
+#include "support/tempdir.h"
 #include "terrain/heightfield.h"
 #include "terrain/polygonregion_section.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
-#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +279,7 @@ protected:
 		Game::ResetHookFunctionsForTesting();
 		Game::SetModuleHooks(Game::DefaultModuleHooks());
 		Game::SetLoadingScreen(nullptr);
+		Game::SetLoadHost(nullptr);
 		InitStartLocation::SetRiderFactory(nullptr);
 		Surface::CloseSurfaceShader();
 		TerrainModel::Close();

@@ -1,6 +1,6 @@
 #include "game/gamefixture.h"
 
-#include "app/multiplayer.h"
+#include "core/multiplayer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "objects/gstamp.h"
 
+#include "math/vec3_expect.h"
 #include "objects/gstampsink.h"
 #include "objects/objectfixture.h"
 #include "objects/quadtreeprobe.h"
-#include "terrain/vec3_expect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "image/psdread.h"
+#include "image/psdtestfile.h"
 #include "objects/gstamp.h"
-#include "render/psdread.h"
-#include "render/psdtestfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "objects/lift_record.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 
 #include <gtest/gtest.h>
 

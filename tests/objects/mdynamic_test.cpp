@@ -2,7 +2,7 @@
 
 #include "objects/mdynamic.h"
 
-#include "app/updatestate.h"
+#include "core/updatestate.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "objects/model.h"
 #include "objects/orientedstatic.h"
 
-#include "app/config.h"
-#include "app/gameloop.h"
-#include "render/bitmap.h"
+#include "core/config.h"
+#include "image/bitmap.h"
+#include "math/view_fixture.h"
+#include "math/viewsetup.h"
 #include "render/render.h"
 #include "render/texture.h"
 #include "support/tempdir.h"
-#include "terrain/view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ protected:
 		static int frame = 0;
 		view.FrameNumber = ++frame; // a new frame restarts the triangle count
 		float projection[16];
-		GameLoop::ProjectionMatrix(1.0f, float(HEIGHT) / WIDTH, view.MinZ, view.MaxZ, projection);
+		ViewSetup::ProjectionMatrix(1.0f, float(HEIGHT) / WIDTH, view.MinZ, view.MaxZ, projection);
 		glViewport(0, 0, WIDTH, HEIGHT);
 		glMatrixMode(GL_PROJECTION);
 		glLoadMatrixf(projection);

@@ -2,9 +2,9 @@
 
 #include "objects/mdynamic.h"
 
-#include "app/multiplayer.h"
-#include "app/updatestate.h"
-#include "terrain/view_fixture.h"
+#include "core/multiplayer.h"
+#include "core/updatestate.h"
+#include "math/view_fixture.h"
 
 #include <cmath>
 

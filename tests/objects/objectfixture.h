@@ -7,9 +7,9 @@
 #include "objects/scylinder.h"
 #include "objects/staticlod.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "core/utility.h"
 #include "render/texture.h"
 #include "support/tempdir.h"
 

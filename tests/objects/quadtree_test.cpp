@@ -1,8 +1,8 @@
 #include "objects/quadtree.h"
 
+#include "math/vec3_expect.h"
 #include "objects/quadtreeprobe.h"
 #include "objects/scylinder.h"
-#include "terrain/vec3_expect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/viewsetup.h"
+#include "math/clip.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
 #include "objects/model.h"
-#include "terrain/clip.h"
-#include "terrain/view.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "objectfixture.h"
 
-#include "terrain/view.h"
+#include "math/view.h"
 
 namespace {
 

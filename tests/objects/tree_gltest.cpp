@@ -5,10 +5,10 @@
 #include "objects/quadtree.h"
 #include "objects/tree.h"
 
-#include "app/config.h"
-#include "app/gameloop.h"
+#include "core/config.h"
+#include "image/bitmap.h"
+#include "math/viewsetup.h"
 #include "objects/quadtreeprobe.h"
-#include "render/bitmap.h"
 #include "render/render.h"
 #include "render/texture.h"
 
@@ -108,7 +108,7 @@ protected:
 	{
 		View = MakeTestView(eye, dir, 1000, ++Frame, SIZE, SIZE);
 		float projection[16];
-		GameLoop::ProjectionMatrix(1.0f, 1.0f, View.MinZ, View.MaxZ, projection);
+		ViewSetup::ProjectionMatrix(1.0f, 1.0f, View.MinZ, View.MaxZ, projection);
 		glViewport(0, 0, SIZE, SIZE);
 		glMatrixMode(GL_PROJECTION);
 		glLoadMatrixf(projection);

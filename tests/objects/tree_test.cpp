@@ -1,10 +1,10 @@
 #include "objects/tree.h"
 
+#include "math/vec3_expect.h"
 #include "objects/gstamp.h"
 #include "objects/gstampsink.h"
 #include "objects/objectfixture.h"
 #include "objects/quadtreeprobe.h"
-#include "terrain/vec3_expect.h"
 
 #include <gtest/gtest.h>
 

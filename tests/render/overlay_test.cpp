@@ -2,7 +2,7 @@
 // sizes, drawing order, the renderer table, movie order, release, bumping and each
 // player's own movie time.
 
-#include "app/scripthost.h"
+#include "core/scripthost.h"
 #include "render/imageoverlay.h"
 #include "render/overlay.h"
 #include "render/text.h"

@@ -1,7 +1,7 @@
 // Spray particles drawn on a real GL context and read back.
 #include "render/particle.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "objects/model.h"
 #include "render/renderstate.h"
 #include "weather_glfixture.h"
@@ -27,7 +27,7 @@ protected:
 	// The near pass looking east from the origin.
 	ViewState NearView()
 	{
-		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), GameLoop::Z_MIN, GameLoop::SPLIT_DISTANCE);
+		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), ViewSetup::Z_MIN, ViewSetup::SPLIT_DISTANCE);
 	}
 
 	// Scaled milliseconds of updates before the next draw.
@@ -53,12 +53,11 @@ protected:
 TEST_F(ParticleGL, FreshParticleIsAnOpaqueCameraFacingSprite)
 {
 	EmitHovering(0);
-	Model::ResetTriangleCount();
-	Particle::Render(NearView());
+	const int drawn = Particle::Render(NearView());
 	const Frame frame = ReadFrame();
 	KeepScreenshot("particle_fresh");
+	EXPECT_EQ(drawn, 2);
 	EXPECT_EQ(Particle::GetTriangleCount(), 2);
-	EXPECT_EQ(Model::GetRenderedTriangleCount(), 2);
 	// 0.15 m at 1 m: about 10 pixels across in this 160-pixel, 97-degree view.
 	const Rgb centre = frame.At(WIDTH / 2, HEIGHT / 2);
 	EXPECT_GT(centre.r, 245);
@@ -69,7 +68,7 @@ TEST_F(ParticleGL, FreshParticleIsAnOpaqueCameraFacingSprite)
 	EXPECT_EQ(frame.At(5, 5).g, 0);
 	// The sprite turns with the camera: seen from the side it is just as large.
 	EmitHovering(0, vec3(0, 0, 1));
-	Particle::Render(BeginView(vec3(0, 0, 1), vec3(0, 1, 0), vec3(), GameLoop::Z_MIN, 94));
+	Particle::Render(BeginView(vec3(0, 0, 1), vec3(0, 1, 0), vec3(), ViewSetup::Z_MIN, 94));
 	const int litSideways = ReadFrame().CountWhere([](const Rgb& c) { return c.g > 128; });
 	EXPECT_NEAR(litSideways, lit, lit / 5);
 }

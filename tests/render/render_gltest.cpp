@@ -1,14 +1,14 @@
 // The render layer on a real GL context (Mesa under Xvfb).
 #include "render/render.h"
 
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/console.h"
-#include "render/bitmap.h"
-#include "render/mipplan.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "image/bitmap.h"
+#include "image/mipplan.h"
+#include "image/psdread.h"
+#include "image/raster.h"
 #include "render/ogl.h"
-#include "render/psdread.h"
-#include "render/raster.h"
 #include "render/renderstate.h"
 #include "render/texture.h"
 #include "support/tempdir.h"
@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL_opengl.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -288,6 +290,17 @@ TEST_F(RenderGL, ScreenshotOfAKnownFrameIsTheRightWayUp)
 	ASSERT_EQ(shot->height, HEIGHT);
 	EXPECT_EQ(shot->data[0], MakePixel(255, 0, 0, 255)) << "top row";
 	EXPECT_EQ(shot->data[(HEIGHT - 1) * WIDTH + WIDTH - 1], MakePixel(0, 0, 255, 255)) << "bottom row";
+
+	// The PNG beside it holds the same picture.
+	png_image png = {};
+	png.version = PNG_IMAGE_VERSION;
+	ASSERT_TRUE(png_image_begin_read_from_file(&png, "screen00.png")) << png.message;
+	png.format = PNG_FORMAT_RGBA;
+	std::vector<uint32_t> pngPixels(size_t(png.width) * png.height);
+	ASSERT_TRUE(png_image_finish_read(&png, nullptr, pngPixels.data(), 0, nullptr)) << png.message;
+	ASSERT_EQ(int(png.width), WIDTH);
+	ASSERT_EQ(int(png.height), HEIGHT);
+	EXPECT_TRUE(std::equal(pngPixels.begin(), pngPixels.end(), shot->data)) << "PNG and PSD differ";
 
 	ASSERT_TRUE(Render::WriteScreenshotFilePPM("frame.ppm"));
 	const std::string ppm = TempDir::Read("frame.ppm");

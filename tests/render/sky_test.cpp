@@ -1,7 +1,7 @@
 // Sky without GL: sun direction, dome rings, gradient colours, cloud layers.
 #include "render/sky.h"
 
-#include "render/bitmap.h"
+#include "image/bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 
 // A small window with the sky's art made in the test, and views set up as the game
 // loop sets them, for the weather and particle tests on a real GL context.
-#include "app/config.h"
-#include "app/console.h"
-#include "app/gameloop.h"
-#include "app/utility.h"
-#include "app/viewsetup.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/utility.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "math/view.h"
+#include "math/viewsetup.h"
+#include "render/glmatrix.h"
 #include "render/render.h"
 #include "support/tempdir.h"
-#include "terrain/view.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,6 @@ protected:
 		Config::SetDefaults();
 		Console::Open();
 		Utility::SetDefaultPath("");
-		GameLoop::SetSpeedScale(1);
 		Render::SetWindowFullscreen(false);
 		Render::SetWindowWidth(WIDTH);
 		Render::SetWindowHeight(HEIGHT);
@@ -96,12 +95,12 @@ protected:
 		Render::ClearFrame();
 		glViewport(0, 0, WIDTH, HEIGHT);
 		float m[16];
-		GameLoop::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, minZ, maxZ, m);
+		ViewSetup::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, minZ, maxZ, m);
 		glMatrixMode(GL_PROJECTION);
 		glLoadMatrixf(m);
 		glMatrixMode(GL_MODELVIEW);
 		glLoadIdentity();
-		GameLoop::OGLViewMatrix(dir, up, location);
+		GLMatrix::OGLViewMatrix(dir, up, location);
 		glDisable(GL_FOG);
 		if (fogColour) {
 			glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -116,9 +115,9 @@ protected:
 	// Switches a view to the near pass, as the loop does before the effects.
 	static void LoadNearPass(ViewState* view)
 	{
-		ViewSetup::SetDepthRange(view, GameLoop::Z_MIN, GameLoop::SPLIT_DISTANCE);
+		ViewSetup::SetDepthRange(view, ViewSetup::Z_MIN, ViewSetup::SPLIT_DISTANCE);
 		float m[16];
-		GameLoop::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, view->MinZ,
+		ViewSetup::ProjectionMatrix(std::tan(VIEW_ANGLE * 0.008726647f), float(HEIGHT) / WIDTH, view->MinZ,
 			view->MaxZ, m);
 		glMatrixMode(GL_PROJECTION);
 		glLoadMatrixf(m);

@@ -1,8 +1,10 @@
 // The sky, clouds, fog and snowfall drawn on a real GL context and read back.
 #include "render/weather.h"
 
-#include "app/scripthost.h"
+#include "app/modules.h"
+#include "core/scripthost.h"
 #include "objects/model.h"
+#include "render/particle.h"
 #include "render/renderstate.h"
 #include "render/snowfall.h"
 #include "render/texture.h"
@@ -37,7 +39,7 @@ protected:
 	// Looking east along the horizon from 100 m up, far pass of the default fog.
 	ViewState HorizonView(float maxZ = 25000)
 	{
-		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::FAR_PASS_MIN_Z, maxZ);
+		return BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::FAR_PASS_MIN_Z, maxZ);
 	}
 
 	static void ExpectNear(const Rgb& c, const Rgb& expected, int tolerance, const char* where)
@@ -116,7 +118,7 @@ TEST_F(WeatherGL, CloudLayersBlendOverTheSkyAndFadeIntoTheFog)
 		Config::SetFloat("Clouds", clouds);
 		Config::SetFloat("Fog", fog ? 1 : 0);
 		const Weather::Colour4& fogColour = Weather::GetFadeColor();
-		Weather::RenderBackdrop(BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, 5000, fog ? fogColour.rgba : nullptr,
+		Weather::RenderBackdrop(BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, 5000, fog ? fogColour.rgba : nullptr,
 			5000));
 		return ReadFrame().At(WIDTH / 2, HEIGHT / 2).g;
 	};
@@ -190,13 +192,12 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	Config::SetFloat("SnowDensity", 4);
 	Weather::InitFlakes();
 	EXPECT_EQ(Weather::GetFlakeCount(), Weather::MAX_FLAKES);
-	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000);
-	Model::ResetTriangleCount();
-	Weather::RenderOverlay(view, true);
+	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000);
+	const int drawn = Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
 	KeepScreenshot("weather_snow");
+	EXPECT_EQ(drawn, Weather::MAX_FLAKES);
 	EXPECT_EQ(Weather::GetTriangleCount(), Weather::MAX_FLAKES);
-	EXPECT_EQ(Model::GetRenderedTriangleCount(), Weather::MAX_FLAKES); // the frame statistics
 	ExpectGLStateRestored();
 	// Every near flake in the view shows where it is: its sprite's centre projects
 	// onto a bright pixel.
@@ -222,8 +223,14 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	EXPECT_GT(checked, 20);
 	EXPECT_LT(frame.CountWhere(IsBright), WIDTH * HEIGHT / 2);
 
+	// The loop's effects pass adds what it drew to the frame statistics.
+	Model::ResetTriangleCount();
+	ViewState again = view;
+	Modules::RenderEffects(again, false);
+	EXPECT_EQ(Model::GetRenderedTriangleCount(), Weather::MAX_FLAKES + Particle::GetTriangleCount());
+
 	Config::SetFloat("Snowfall", 0);
-	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), GameLoop::Z_MIN, 1000), true);
+	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000), true);
 	EXPECT_EQ(ReadFrame().CountWhere(IsBright), 0);
 	EXPECT_EQ(Weather::GetTriangleCount(), 0);
 }
@@ -232,7 +239,7 @@ TEST_F(SnowfallGL, FlakesStayStillInTheWorldWhileTheCameraMovesAndFallWithTime)
 {
 	const vec3 start(10, 200, -30);
 	auto draw = [&](const vec3& eye, bool advance) {
-		Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), eye, GameLoop::Z_MIN, 1000), advance);
+		Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), eye, ViewSetup::Z_MIN, 1000), advance);
 	};
 	draw(start, true); // settles the ticks and the previous viewpoint
 	const std::vector<vec3> before = FlakesInWorld(start);
@@ -247,7 +254,7 @@ TEST_F(SnowfallGL, FlakesStayStillInTheWorldWhileTheCameraMovesAndFallWithTime)
 	UpdateState state;
 	state.DeltaTicks = 50;
 	state.DeltaT = 0.05f;
-	GameLoop::SetSpeedScale(2);
+	state.SpeedScale = 2;
 	for (int i = 0; i < 10; i++) Weather::Update(state);
 	draw(moved, false); // only the first view of a frame moves them
 	after = FlakesInWorld(moved);
@@ -273,7 +280,7 @@ TEST_F(SnowfallGL, RecreatingTheFlakesKeepsTheirSize)
 	ASSERT_TRUE(texture);
 	// F4 re-creates them in the overlay draw, reusing the sprite texture.
 	Config::SetBool("F4Pressed", true);
-	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), GameLoop::Z_MIN, 1000), true);
+	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(), ViewSetup::Z_MIN, 1000), true);
 	Config::SetBool("F4Pressed", false);
 	EXPECT_EQ(Weather::GetSnowflakeTexture(), texture);
 	EXPECT_FLOAT_EQ(Weather::GetSnowflakeWidth(), Weather::DEFAULT_SNOWFLAKE_SIZE);
@@ -293,7 +300,7 @@ TEST_F(SnowfallGL, SkyCloudsFogAndSnowTogether)
 	Config::SetFloat("Fog", 1);
 	const float c = std::sqrt(0.75f), s = 0.5f; // 30 degrees up
 	const vec3 dir(c, s, 0), up(-s, c, 0), eye(0, 100, 0);
-	ViewState view = BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, 25000, Weather::GetFadeColor().rgba, 25000);
+	ViewState view = BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, 25000, Weather::GetFadeColor().rgba, 25000);
 	Weather::RenderBackdrop(view);
 	glDisable(GL_FOG);
 	Render::ClearZBuffer();
@@ -326,11 +333,11 @@ TEST_F(WeatherGL, ShippedWeathersPaintTheSkyWithTheShippedArt)
 		SCOPED_TRACE(name);
 		ASSERT_TRUE(Script::RunFile((std::string(name) + ".lua").c_str())) << Console::GetLine(1);
 		// The loop's two passes: sky, then (after the terrain) the snow in the near one.
-		const float fade = std::min(Weather::GetFadeDistance(), GameLoop::Z_MAX);
-		ASSERT_GE(fade, GameLoop::TWO_PASS_CUTOFF);
+		const float fade = std::min(Weather::GetFadeDistance(), ViewSetup::Z_MAX);
+		ASSERT_GE(fade, ViewSetup::TWO_PASS_CUTOFF);
 		const float c = std::sqrt(0.96f), s = 0.2f; // a little above the horizon
 		const vec3 dir(c, s, 0), up(-s, c, 0), eye(200, 1500, -300);
-		ViewState view = BeginView(dir, up, eye, GameLoop::FAR_PASS_MIN_Z, fade, Weather::GetFadeColor().rgba, fade);
+		ViewState view = BeginView(dir, up, eye, ViewSetup::FAR_PASS_MIN_Z, fade, Weather::GetFadeColor().rgba, fade);
 		Weather::RenderBackdrop(view);
 		glDisable(GL_FOG);
 		Render::ClearZBuffer();

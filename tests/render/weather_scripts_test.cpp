@@ -1,6 +1,6 @@
 // The shipped weather scripts: each runs, sets every weather value (so choosing one
 // undoes the one before) and asks for the sun and the sky to be recomputed.
-#include "app/scriptfixture.h"
+#include "core/scriptfixture.h"
 
 #include "render/snowfall.h"
 

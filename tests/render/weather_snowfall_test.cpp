@@ -1,11 +1,11 @@
 // Snowflakes without GL: counts, the travelling box, sprite quads, the sprite size.
 #include "render/snowfall.h"
 
-#include "app/error.h"
-#include "app/utility.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
-#include "render/psdtestfile.h"
+#include "core/error.h"
+#include "core/utility.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
+#include "image/psdtestfile.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // Runs on Mesa's softpipe unless a driver is chosen: llvmpipe can deadlock the
 // sanitizer's unwinder.
 
-#include "app/config.h"
 #include "app/guimovies.h"
+#include "core/config.h"
 #include "render/imageoverlay.h"
 #include "render/overlay.h"
 #include "render/render.h"

@@ -4,9 +4,9 @@
 // fakes (a FakeGUI when a test installs one, movies as FakePlayers), the screen
 // records its calls, and the chunk renderers may be replaced by recorders.
 
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
 #include "render/imageoverlay.h"
 #include "render/overlay.h"
 #include "render/overlayhost.h"

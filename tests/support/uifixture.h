@@ -4,11 +4,11 @@
 // movies, stand-in textures, and a handler for every mode that logs each call with the
 // player current at the time.
 
-#include "app/input.h"
-#include "app/multiplayer.h"
+#include "core/inputstate.h"
+#include "core/multiplayer.h"
 #include "render/texture.h"
 #include "support/overlayfixture.h"
-#include "terrain/view.h"
+#include "math/view.h"
 #include "ui/ui.h"
 #include "ui/uitextures.h"
 
@@ -61,7 +61,6 @@ protected:
 		UIInstance = this;
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 		MultiPlayer::SetCurrentPlayerIndex(0);
-		Input::Open();
 		static const UI::TextureSource STAND_INS = {
 			[](const char* file, bool) -> Render::Texture* {
 				UIInstance->TexturesLoaded.push_back(file);
@@ -78,8 +77,6 @@ protected:
 	{
 		UI::Close();
 		UI::SetTextureSource(nullptr);
-		Input::Close();
-		Input::ClearEvents();
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 		MultiPlayer::SetCurrentPlayerIndex(0);
 		UIInstance = nullptr;
@@ -102,21 +99,17 @@ protected:
 		}
 		Log.clear();
 	}
-	static UpdateState StepState(int ticks, int delta = 16)
+	// A step with these buttons pressed in this order.
+	static UpdateState StepState(int ticks, int delta = 16, const std::vector<int>& presses = {})
 	{
 		UpdateState state;
 		state.Ticks = ticks;
 		state.DeltaTicks = delta;
-		return state;
-	}
-	// Presses (and releases) the buttons, so that the next step sees them.
-	static void Press(std::initializer_list<int> buttons)
-	{
-		for (int b : buttons) {
-			Input::NotifyKeyEvent(static_cast<Input::ButtonID>(b), true, true);
-			Input::NotifyKeyEvent(static_cast<Input::ButtonID>(b), false, false);
+		for (int b : presses) {
+			state.Events.Presses[state.Events.PressCount++] = static_cast<unsigned char>(b);
+			state.Events.Down |= uint64_t(1) << b;
 		}
-		Input::EndFrameNotify();
+		return state;
 	}
 	FakePlayer* Backdrop(const char* file, int slot)
 	{

@@ -1,7 +1,7 @@
 #include "terrain/terrainmodel_fixture.h"
 
-#include "app/console.h"
-#include "app/error.h"
+#include "core/console.h"
+#include "core/error.h"
 #include "support/tempdir.h"
 #include "terrain/coveragecache.h"
 

@@ -1,5 +1,5 @@
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "terrain/heightfield.h"
 #include "terrain/heightfieldfile.h"
 #include "terrain/terrainmesh.h"

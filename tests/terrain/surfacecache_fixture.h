@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/config.h"
-#include "render/bitmap.h"
+#include "core/config.h"
+#include "image/bitmap.h"
 #include "render/texture.h"
 #include "terrain/surface.h"
 #include "terrain/surfacecache.h"

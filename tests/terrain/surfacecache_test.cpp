@@ -1,7 +1,7 @@
 // The surface texture cache: tile keys and levels, the build budget with its
 // fallback to coarser tiles, eviction, the texture pool and the diagnostics, over a
 // fake texture factory.
-#include "terrain/noise.h"
+#include "math/noise.h"
 #include "terrain/surface.h"
 #include "terrain/surfacecache.h"
 #include "terrain/surfaceshader.h"

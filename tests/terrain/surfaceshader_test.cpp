@@ -1,10 +1,10 @@
 #include "terrain/surfaceshader.h"
 
-#include "app/error.h"
-#include "app/scriptfixture.h"
-#include "app/updatestate.h"
-#include "render/psdread.h"
-#include "render/raster.h"
+#include "core/error.h"
+#include "core/scriptfixture.h"
+#include "core/updatestate.h"
+#include "image/psdread.h"
+#include "image/raster.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

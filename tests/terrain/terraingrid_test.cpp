@@ -1,9 +1,9 @@
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "support/tempdir.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terraingridlayout.h"
 #include "terrain/terraingridtypemap.h"
-#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/config.h"
+#include "core/config.h"
+#include "math/view.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/vertexsink.h"
-#include "terrain/view.h"
 #include "tests/terrain/terrainmesh_testtree.h"
 
 #include <gtest/gtest.h>

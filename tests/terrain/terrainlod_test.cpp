@@ -1,7 +1,7 @@
 // The view-dependent level-of-detail update: thresholds and distance tests, the
 // enabling operations, and random viewer walks checked against recomputed counts and
 // a watertight drawn mesh, also with the node heap running out.
-#include "app/config.h"
+#include "core/config.h"
 #include "terrain/terrainmesh.h"
 #include "tests/terrain/terrainlod_fixture.h"
 #include "tests/terrain/terrainmesh_testtree.h"

@@ -1,13 +1,13 @@
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/console.h"
-#include "app/error.h"
-#include "app/scripthost.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/console.h"
+#include "core/error.h"
+#include "core/scripthost.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmesh.h"
+#include "tests/math/vec3_expect.h"
 #include "tests/support/tempdir.h"
 #include "tests/terrain/terrainmesh_testtree.h"
-#include "tests/terrain/vec3_expect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmesh.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "app/scriptfixture.h"
-#include "terrain/noise.h"
+#include "core/binaryreader.h"
+#include "core/config.h"
+#include "core/scriptfixture.h"
+#include "math/noise.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terrainmodel.h"

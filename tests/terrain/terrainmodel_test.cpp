@@ -1,6 +1,6 @@
 #include "terrain/terrainmodel_fixture.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "support/tempdir.h"
 #include "terrain/heightfield.h"
 #include "terrain/terraingridlayout.h"

@@ -1,20 +1,20 @@
 // The terrain drawn by GL (Mesa under Xvfb) and read back: no crack in the white mesh
 // seen from above, and a textured mountain under the sky saved as a screenshot.
-#include "app/binaryreader.h"
-#include "app/config.h"
-#include "render/bitmap.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "app/terrainflight.h"
+#include "core/config.h"
+#include "image/bitmap.h"
+#include "image/psdread.h"
 #include "render/render.h"
 #include "render/weather.h"
 #include "support/tempdir.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/syntheticmountain.h"
-#include "terrain/terrainflight.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmesh_testtree.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
-#include "terrain/terrainmesh_testtree.h"
 
 #include <gtest/gtest.h>
 

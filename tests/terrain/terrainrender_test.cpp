@@ -1,14 +1,14 @@
 // Terrain rendering without a window: the fans of a node, the tile levels and their
 // mapping, culling and the cull-box passes, recorded through the vertex sink.
-#include "terrain/clip.h"
+#include "math/clip.h"
 #include "terrain/surface.h"
 #include "terrain/surfacecache.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
+#include "tests/math/view_fixture.h"
 #include "tests/terrain/surfacecache_fixture.h"
 #include "tests/terrain/terrainlod_fixture.h"
-#include "tests/terrain/view_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // held to the placement rules: starts 1 m above the snow and clear of every solid,
 // finishes within the trigger's reach of the snow at the run's end, lifts complete
 // with their tops clear of every base, trees never on a run.
-#include "app/config.h"
-#include "app/binaryreader.h"
-#include "app/scripthost.h"
+#include "core/config.h"
 #include "boarder/startlocation_record.h"
+#include "core/binaryreader.h"
+#include "core/scripthost.h"
 #include "game/finish_record.h"
 #include "game/mountainfile.h"
 #include "objects/lift_record.h"

@@ -3,9 +3,9 @@
 #include "assets/generatortool.h"
 #include "support/tempdir.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "game/mountainfile.h"
-#include "render/psdread.h"
+#include "image/psdread.h"
 #include "terrain/terrainmesh.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,12 @@
 // both backdrop movies, drawn through the overlay as the game draws a view. Set
 // UI_SAMPLE_DIR to keep the pictures.
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/multiplayer.h"
+#include "core/config.h"
+#include "core/multiplayer.h"
 #include "render/overlay.h"
 #include "render/render.h"
 #include "support/guiwindow.h"
-#include "terrain/view.h"
+#include "math/view.h"
 #include "ui/ui.h"
 #include "ui/uihelp.h"
 
@@ -29,7 +28,6 @@ protected:
 
 	MenuScreenGL()
 	{
-		Input::Open();
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 		MultiPlayer::SetCurrentPlayerIndex(0);
 		UI::Open();
@@ -39,7 +37,6 @@ protected:
 	~MenuScreenGL() override
 	{
 		UI::Close();
-		Input::Close();
 	}
 
 	// Steps of 50 ms, each with the given button pressed first (-1: none).
@@ -47,12 +44,8 @@ protected:
 	{
 		static int ticks = 0;
 		for (int i = 0; i < count; i++) {
-			if (button >= 0 && i == 0) {
-				Input::NotifyKeyEvent(static_cast<Input::ButtonID>(button), true, true);
-				Input::NotifyKeyEvent(static_cast<Input::ButtonID>(button), false, false);
-			}
-			Input::EndFrameNotify();
 			UpdateState state;
+			if (button >= 0 && i == 0) state.Events.Presses[state.Events.PressCount++] = static_cast<unsigned char>(button);
 			state.Ticks = ticks += 50;
 			state.DeltaTicks = 50;
 			UI::Update(state);

@@ -2,8 +2,8 @@
 // and the handlers' calls, the starting mode, each slot's key cluster, the backdrops'
 // texts, the rows as drawn on the overlay, localised texts and "ui_show_finish".
 
-#include "app/config.h"
-#include "app/scripthost.h"
+#include "core/config.h"
+#include "core/scripthost.h"
 #include "render/imageoverlay.h"
 #include "render/text.h"
 #include "support/uifixture.h"
@@ -201,16 +201,7 @@ TEST_F(UITest, EachSlotsKeysMoveItsCursorAndReachItsScreenAsActions)
 			for (int row = 0; row < 3; row++) SetElement(row, {"row", true, WHITE});
 			SetCursor(1);
 		}
-		Input::EndFrameNotify();
-		Input::EndFrameNotify();
-		Press({});
-		Input::ClearEvents();
-		for (int b : c.buttons) {
-			Input::NotifyKeyEvent(static_cast<Input::ButtonID>(b), true, true);
-			Input::NotifyKeyEvent(static_cast<Input::ButtonID>(b), false, false);
-		}
-		Input::EndFrameNotify();
-		Update(StepState(1000));
+		Update(StepState(1000, 16, c.buttons));
 		std::vector<int> cursors;
 		for (size_t slot = 0; slot < c.cursors.size(); slot++) {
 			MultiPlayer::SetCurrentPlayerIndex(static_cast<int>(slot));

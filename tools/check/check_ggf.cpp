@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
 #include "zododiv/gg_log.h"

@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "zododiv/gg_act_movie.h"
 #include "zododiv/gg_act_poly.h"
 #include "zododiv/gg_act_sound.h"

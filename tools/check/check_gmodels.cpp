@@ -2,9 +2,9 @@
 
 #include "objects/model.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "app/utility.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "core/utility.h"
 
 #include <cstdio>
 #include <map>

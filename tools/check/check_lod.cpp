@@ -2,7 +2,7 @@
 
 #include "objects/staticlod.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include "objects/orientedstatic.h"
 #include "objects/tree.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "render/psdread.h"
+#include "image/psdread.h"
 
 #include <cstdio>
 

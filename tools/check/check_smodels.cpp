@@ -4,7 +4,7 @@
 #include "objects/sbox.h"
 #include "objects/scylinder.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 
 #include <cstdio>
 

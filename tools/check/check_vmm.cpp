@@ -2,7 +2,7 @@
 
 #include "objects/mesh.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "render/texture.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "checkers.h"
 #include "countingstore.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
 #include "boarder/startlocation_record.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/finish_record.h"
 #include "game/mountainfile.h"
 #include "objects/lift_record.h"

@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include "app/binaryreader.h"
+#include "core/binaryreader.h"
 #include "tools/soundgen/wavformat.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "flightterrain.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/mountainfile.h"
 #include "terrain/syntheticmountain.h"
 #include "terrain/terrainmesh.h"

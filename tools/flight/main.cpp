@@ -3,12 +3,12 @@
 // and the terrain's work per frame. Every machine renders the same frames.
 #include "flightterrain.h"
 
-#include "app/config.h"
-#include "app/error.h"
+#include "app/terrainflight.h"
+#include "core/config.h"
+#include "core/error.h"
 #include "render/render.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
-#include "terrain/terrainflight.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"

@@ -1,7 +1,7 @@
 #include "tools/modelgen/assets.h"
 
-#include "app/error.h"
-#include "render/psdread.h"
+#include "core/error.h"
+#include "image/psdread.h"
 #include "tools/texturegen/textures.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "image/bitmap.h"
 #include "objects/mesh.h"
 #include "objects/staticlod.h"
-#include "render/bitmap.h"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 // the asset tests can use it without linking the tool.
 
 #include "boarder/figureframes.h"
-#include "terrain/geometry.h"
+#include "math/geometry.h"
 
 #include <algorithm>
 #include <array>

@@ -10,8 +10,8 @@
 // names are exactly all files made, so the build can prove it declares every one.
 // --turntable draws one model from all round into a picture instead.
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "tools/modelgen/assets.h"
 #include "tools/modelgen/turntable.h"
 #include "tools/texturegen/sheet.h"

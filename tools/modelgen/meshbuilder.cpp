@@ -1,7 +1,7 @@
 #include "tools/modelgen/meshbuilder.h"
 
-#include "app/error.h"
 #include "boarder/figureframes.h"
+#include "core/error.h"
 #include "tools/modelgen/shading.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terrain/geometry.h"
+#include "math/geometry.h"
 #include "tools/texturegen/canvas.h"
 #include "tools/texturegen/noise.h"
 

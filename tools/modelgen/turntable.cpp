@@ -1,6 +1,6 @@
 #include "tools/modelgen/turntable.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "tools/modelgen/figurepose.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "luareader.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <lua.hpp>
 

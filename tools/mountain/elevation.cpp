@@ -1,6 +1,6 @@
 #include "elevation.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>

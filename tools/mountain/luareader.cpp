@@ -1,6 +1,6 @@
 #include "luareader.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cmath>
 #include <utility>

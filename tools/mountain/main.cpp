@@ -4,7 +4,7 @@
 // file and the item), 2 for a wrong command line.
 #include "mountainbuild.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <cstdio>
 #include <cstring>

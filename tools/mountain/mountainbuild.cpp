@@ -10,8 +10,8 @@
 #include "surfacetypes.h"
 #include "terrainshape.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "game/mountainfile.h"
 #include "objects/gstamp.h"
 #include "objects/model.h"

@@ -2,9 +2,9 @@
 
 #include "parallel.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "image/psdread.h"
 
 #include <algorithm>
 #include <cmath>

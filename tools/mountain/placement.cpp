@@ -1,6 +1,6 @@
 #include "placement.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "parallel.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "terrain/terrainmesh.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // by default: the named ones, or all. The same bytes on every run. --check-list
 // fails unless the names are exactly all sounds, so the build declares every file.
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "tools/soundgen/sounds.h"
 #include "tools/soundgen/wavformat.h"
 

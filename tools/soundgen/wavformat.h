@@ -5,8 +5,8 @@
 // files to SDL_mixer; this reader is the stricter gate they pass first. Header-only
 // so the checker and the tests take it without linking the sound generator.
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <cstdint>

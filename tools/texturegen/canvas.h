@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/bitmap.h"
+#include "image/bitmap.h"
 
 #include <functional>
 #include <memory>

@@ -8,8 +8,8 @@
 // every texture instead (as well, with --out or names). --check-list fails unless the
 // names are exactly all textures, so the build can prove it declares every file.
 
-#include "app/binaryreader.h"
-#include "app/error.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
 #include "tools/texturegen/sheet.h"
 #include "tools/texturegen/textures.h"
 

@@ -1,8 +1,8 @@
 #include "tools/texturegen/textures.h"
 
-#include "app/binaryreader.h"
-#include "app/error.h"
-#include "render/psdread.h"
+#include "core/binaryreader.h"
+#include "core/error.h"
+#include "image/psdread.h"
 #include "tools/texturegen/canvas.h"
 #include "tools/texturegen/painters.h"
 

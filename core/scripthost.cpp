@@ -1,0 +1,288 @@
+#include "core/scripthost.h"
+
+#include "core/console.h"
+#include "core/error.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace Script {
+namespace {
+
+lua_State* TheState = nullptr;
+Trust ActiveTrust = Trust::Trusted;
+
+// The base library's own loader, kept where scripts cannot reach it (the debug
+// library, the only way into the registry, is not opened).
+constexpr const char* BASE_LOAD_KEY = "velmora.baseload";
+
+// A nested run never raises the trust of the run that started it: a mountain script
+// that makes the program run a chunk still cannot reach dofile through it.
+class TrustScope {
+public:
+	explicit TrustScope(Trust requested) : Saved(ActiveTrust)
+	{
+		if (requested == Trust::Mountain) ActiveTrust = Trust::Mountain;
+	}
+	~TrustScope() { ActiveTrust = Saved; }
+	TrustScope(const TrustScope&) = delete;
+	TrustScope& operator=(const TrustScope&) = delete;
+
+private:
+	Trust Saved;
+};
+
+// Registered functions run behind this: a C++ exception must not cross the
+// interpreter's own frames, which would turn it into an unknown error status.
+int NativeTrampoline(lua_State* L)
+{
+	const auto* f = static_cast<const NativeFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+	char message[Error::MESSAGE_SIZE];
+	try {
+		return (*f)(L);
+	} catch (const Error& e) {
+		std::snprintf(message, sizeof message, "%s", e.GetMessage());
+	} catch (const std::exception& e) {
+		std::snprintf(message, sizeof message, "%s", e.what());
+	}
+	// Raised outside the handlers, once the caught exception is finished with.
+	return luaL_error(L, "%s", message);
+}
+
+// An error outside any protected call (only an allocation failure in our own raw
+// accesses) becomes an Error instead of an abort.
+int Panic(lua_State* L)
+{
+	const char* message = lua_tostring(L, -1);
+	throw Error::Format("Script error: %s", message ? message : "(no message)");
+}
+
+std::string ErrorText(lua_State* L, int index)
+{
+	std::string text;
+	if (ValueToText(L, index, &text)) return text;
+	// A table or userdata error object: naming its type calls no metamethod, which
+	// could fail again outside a protected call.
+	return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
+// Reports the error object on top of the stack to the console.
+void ReportError(lua_State* L)
+{
+	Console::Log(ErrorText(L, -1).c_str());
+}
+
+// load, text chunks only: a binary chunk could crash the interpreter.
+int Load_lua(lua_State* L)
+{
+	const int argumentCount = lua_gettop(L);
+	lua_getfield(L, LUA_REGISTRYINDEX, BASE_LOAD_KEY);
+	lua_pushvalue(L, 1);
+	if (argumentCount >= 2) lua_pushvalue(L, 2);
+	else lua_pushnil(L);
+	lua_pushliteral(L, "t");
+	int passed = 3;
+	// The base load tells an absent environment from a nil one.
+	if (argumentCount >= 4) {
+		lua_pushvalue(L, 4);
+		passed = 4;
+	}
+	lua_call(L, passed, LUA_MULTRET);
+	return lua_gettop(L) - argumentCount;
+}
+
+int DoFile_lua(lua_State* L)
+{
+	const char* path = luaL_checkstring(L, 1);
+	if (ActiveTrust != Trust::Trusted) return luaL_error(L, "dofile is not available to mountain scripts");
+	lua_settop(L, 1);
+	if (luaL_loadfilex(L, path, "t") != LUA_OK) return lua_error(L);
+	lua_call(L, 0, LUA_MULTRET);
+	return lua_gettop(L) - 1;
+}
+
+// A missing file is no error; any other failure to open it is reported.
+bool FileIsMissing(const char* path)
+{
+	FILE* f = std::fopen(path, "rb");
+	if (f) {
+		std::fclose(f);
+		return false;
+	}
+	return errno == ENOENT || errno == ENOTDIR;
+}
+
+// Runs the chunk on top of the stack; on failure reports the error. Leaves
+// resultCount results on the stack when it succeeds.
+bool CallLoaded(lua_State* L, int loadStatus, int resultCount)
+{
+	int status = loadStatus;
+	if (status == LUA_OK) status = lua_pcall(L, 0, resultCount, 0);
+	if (status != LUA_OK) {
+		ReportError(L);
+		lua_pop(L, 1);
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+lua_State* State()
+{
+	return TheState;
+}
+
+void Open()
+{
+	if (TheState) return;
+	lua_State* L = luaL_newstate();
+	if (!L) throw Error("Couldn't create the script interpreter");
+	lua_atpanic(L, Panic);
+	luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
+	luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
+	lua_pop(L, 2);
+
+	lua_getglobal(L, "load");
+	lua_setfield(L, LUA_REGISTRYINDEX, BASE_LOAD_KEY);
+	for (const char* name : {"dofile", "loadfile", "load"}) {
+		lua_pushnil(L);
+		lua_setglobal(L, name);
+	}
+	TheState = L;
+	ActiveTrust = Trust::Trusted;
+	Register("load", Load_lua);
+	Register("dofile", DoFile_lua);
+}
+
+void Close()
+{
+	if (!TheState) return;
+	lua_close(TheState);
+	TheState = nullptr;
+	ActiveTrust = Trust::Trusted;
+}
+
+void Register(const char* name, NativeFunction f)
+{
+	lua_State* L = TheState;
+	if (!L) throw Error::Format("Script function '%s' registered before the interpreter exists", name);
+	auto* slot = static_cast<NativeFunction*>(lua_newuserdatauv(L, sizeof(NativeFunction), 0));
+	*slot = f;
+	lua_pushcclosure(L, NativeTrampoline, 1);
+	// Raw: a metatable a script put on the globals must not run here.
+	lua_pushglobaltable(L);
+	lua_pushstring(L, name);
+	lua_rotate(L, -3, -1);
+	lua_rawset(L, -3);
+	lua_pop(L, 1);
+}
+
+bool IsRegistered(const char* name)
+{
+	lua_State* L = TheState;
+	if (!L) return false;
+	lua_pushglobaltable(L);
+	lua_pushstring(L, name);
+	lua_rawget(L, -2);
+	const bool registered = lua_tocfunction(L, -1) == NativeTrampoline;
+	lua_pop(L, 2);
+	return registered;
+}
+
+bool RunFile(const char* path, Trust trust)
+{
+	lua_State* L = TheState;
+	if (!L || FileIsMissing(path)) return false;
+	const int top = lua_gettop(L);
+	TrustScope scope(trust);
+	const bool ok = CallLoaded(L, luaL_loadfilex(L, path, "t"), 0);
+	lua_settop(L, top);
+	return ok;
+}
+
+bool RunString(const char* chunk, const char* chunkName, Trust trust)
+{
+	lua_State* L = TheState;
+	if (!L || !chunk) return false;
+	const int top = lua_gettop(L);
+	TrustScope scope(trust);
+	const int status = luaL_loadbufferx(L, chunk, std::strlen(chunk), chunkName ? chunkName : chunk, "t");
+	const bool ok = CallLoaded(L, status, 0);
+	lua_settop(L, top);
+	return ok;
+}
+
+bool EvaluateToText(const char* chunk, std::string* out)
+{
+	return EvaluateToText(chunk, out, Trust::Trusted);
+}
+
+bool EvaluateToText(const char* chunk, std::string* out, Trust trust)
+{
+	lua_State* L = TheState;
+	if (!L || !chunk) return false;
+	const int top = lua_gettop(L);
+	TrustScope scope(trust);
+	const int status = luaL_loadbufferx(L, chunk, std::strlen(chunk), chunk, "t");
+	const bool ok = CallLoaded(L, status, 1);
+	if (ok) {
+		if (lua_type(L, -1) == LUA_TBOOLEAN) *out = lua_toboolean(L, -1) ? "true" : "false";
+		else if (!ValueToText(L, -1, out)) *out = "nil";
+	}
+	lua_settop(L, top);
+	return ok;
+}
+
+Trust CurrentTrust()
+{
+	return ActiveTrust;
+}
+
+bool IsTrue(lua_State* L, int index)
+{
+	switch (lua_type(L, index)) {
+	case LUA_TNONE:
+	case LUA_TNIL:
+		return false;
+	case LUA_TBOOLEAN:
+		return lua_toboolean(L, index) != 0;
+	case LUA_TNUMBER:
+		return lua_tonumber(L, index) != 0;
+	case LUA_TSTRING: {
+		size_t length = 0;
+		const char* text = lua_tolstring(L, index, &length);
+		return !(length == 1 && text[0] == '0');
+	}
+	default:
+		return true;
+	}
+}
+
+bool ValueToText(lua_State* L, int index, std::string* out)
+{
+	switch (lua_type(L, index)) {
+	case LUA_TSTRING: {
+		size_t length = 0;
+		const char* text = lua_tolstring(L, index, &length);
+		out->assign(text, length);
+		return true;
+	}
+	case LUA_TNUMBER: {
+		char text[64];
+		if (lua_isinteger(L, index))
+			std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(lua_tointeger(L, index)));
+		else
+			std::snprintf(text, sizeof text, "%.16g", static_cast<double>(lua_tonumber(L, index)));
+		*out = text;
+		return true;
+	}
+	default:
+		return false;
+	}
+}
+
+} // namespace Script

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "math/geometry.h"
+
+// The fixed-function matrix stack: a view transform and a projection multiplied onto
+// the current GL matrix.
+namespace GLMatrix {
+
+// The view transform of a viewer looking along dir with up vector up from loc.
+void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc);
+// The projection of ViewSetup::ProjectionMatrix given by the near plane's size.
+void OGLFrustum(float width, float height, float nearZ, float farZ);
+
+} // namespace GLMatrix
