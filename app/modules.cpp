@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
@@ -9,6 +10,7 @@
 #include "core/console.h"
 #include "game/game.h"
 #include "game/gameloadscreen.h"
+#include "game/recording.h"
 #include "math/view.h"
 #include "objects/model.h"
 #include "render/imageoverlay.h"
@@ -89,10 +91,12 @@ void OpenGame()
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
+	Recording::Open(&GameLoop::GetCurrentTicks);
 }
 
 void CloseGame()
 {
+	Recording::Close();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -115,6 +119,8 @@ void LoadDefaultMountain()
 
 void Update(const UpdateState& state)
 {
+	// A frame starts before any module writes its chunks into it.
+	if (Recording::GetMode() == Recording::Mode::RECORD) Recording::InsertTimestamp(state.Ticks);
 	Music::Update(state);
 	UI::Update(state);
 	Game::Update(state);
