@@ -35,13 +35,7 @@ protected:
 		}
 		return shown;
 	}
-	std::set<std::string> Files() const
-	{
-		std::set<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
-			names.insert(entry.path().filename().string());
-		return names;
-	}
+	std::set<std::string> Files() const { return Dir.Names(); }
 
 	TempDir Dir;
 };
