@@ -17,6 +17,7 @@
 #include "objects/scylinder.h"
 #include "objects/staticlod.h"
 #include "objects/tree.h"
+#include "ui/uihelp.h"
 
 void RegisterModuleInitFunctions()
 {
@@ -26,7 +27,7 @@ void RegisterModuleInitFunctions()
 	// attract mode, boarder (with the riders' game hooks), camera, finish line, game UI
 	// modes, stamps, lifts, mesh models, oriented statics, performance test, box
 	// solids, cylinder solids, level-of-detail models, rider figure, tree clumps,
-	// heli-drop, UI modes, option modes, playback, player screens.
+	// heli-drop, UI modes, help screen, option modes, playback, player screens.
 	GameLoop::AddInitFunction(&InitBoarder::Init);
 	GameLoop::AddInitFunction(&InitRiders::Init);
 	GameLoop::AddInitFunction(&InitStartLocation::Init);
@@ -40,6 +41,7 @@ void RegisterModuleInitFunctions()
 	GameLoop::AddInitFunction(&InitStaticLOD::Init);
 	GameLoop::AddInitFunction(&InitStickMan::Init);
 	GameLoop::AddInitFunction(&InitTreeClump::Init);
+	GameLoop::AddInitFunction(&InitHelpScreen::Init);
 
 	// Per-mountain hooks of the tree clumps: the clump grid made before the sections
 	// load, the trees gathered after, and both cleared before the registry is.

@@ -55,8 +55,8 @@ protected:
 		Frames = 0;
 		Captures = 0;
 		ViewsAtCapture.clear();
-		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
-		GameLoop::ResetForTesting(&NoInputs);
+		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, nullptr, &NoInputs});
+		GameLoop::Restart();
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
 	void TearDown() override
@@ -92,7 +92,10 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	GameLoop::SetSpeedScale(0.25f);
 	Input::NotifyKeyEvent(Input::F3, true, true);
 	Input::NotifyKeyEvent(Input::LEFT, false, false);
-	Input::EndFrameNotify(); // the window now holds both events
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::NotifyKeyEvent(Input::DOWN, false, false);
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::EndFrameNotify(); // the window now holds them all
 	Input::NotifyAlphaKeyClick('x');
 	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
 	AdvanceMs(20);
@@ -107,6 +110,11 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
 	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
 	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	// Presses in the order made, a repeated one each time.
+	ASSERT_EQ(step.Events.PressCount, 3);
+	EXPECT_EQ(step.Events.Presses[0], Input::F3);
+	EXPECT_EQ(step.Events.Presses[1], Input::DOWN);
+	EXPECT_EQ(step.Events.Presses[2], Input::DOWN);
 	ASSERT_EQ(step.Events.TypedCount, 2);
 	EXPECT_EQ(step.Events.Typed[0], 'x');
 	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
@@ -118,6 +126,7 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].Events.Down, 0u);
 	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.PressCount, 0);
 	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 
@@ -190,7 +199,7 @@ TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
 // second of game time, however long the frames took to draw.
 TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
 {
-	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture, &NoInputs});
 	Config::Set("RecordMoviePath", "capture.avi");
 	const int wallMs[] = {5, 200, 16, 1, 90, 40};
 	for (const int ms : wallMs) {
@@ -212,7 +221,7 @@ TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
 
 TEST_F(GameLoopTest, OneCaptureAfterTheLastViewOfEachFrame)
 {
-	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture, &NoInputs});
 	for (int players = 1; players <= 4; players++) {
 		Renders.clear();
 		ViewsAtCapture.clear();
