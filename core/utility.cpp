@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/scripthost.h"
+#include "formats/regularfile.h"
 
 #include <cctype>
 #include <cstring>
@@ -84,6 +85,24 @@ void FileOpenNotify(const char* path)
 	}
 }
 
+namespace {
+
+// Data files are opened for reading only when they are regular files: a FIFO would
+// block the game, a device or directory would read as endless or empty data. Such a
+// file is an error worth its own message rather than "not found".
+FILE* OpenDataFile(const char* path, const char* mode)
+{
+	if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(path, mode);
+	FILE* stream = nullptr;
+	const RegularFile::Outcome outcome = RegularFile::Open(path, RegularFile::ANY_SIZE, &stream);
+	if (outcome.status == RegularFile::Status::DIRECTORY || outcome.status == RegularFile::Status::NOT_REGULAR) {
+		throw Error(outcome.message.c_str());
+	}
+	return stream;
+}
+
+} // namespace
+
 FILE* fopen_ignore_case(const char* path, const char* mode)
 {
 	const char* slash = std::strrchr(path, '/');
@@ -100,7 +119,12 @@ FILE* fopen_ignore_case(const char* path, const char* mode)
 			closedir(dir);
 			throw Error("Buffer overflow in Utility::fopen_ignore_case().");
 		}
-		result = std::fopen((directory + entry->d_name).c_str(), mode);
+		try {
+			result = OpenDataFile((directory + entry->d_name).c_str(), mode);
+		} catch (...) {
+			closedir(dir);
+			throw;
+		}
 		break;
 	}
 	closedir(dir);
@@ -111,7 +135,7 @@ FILE* FileOpen(const char* path, const char* mode)
 {
 	if (!DefaultPath.empty()) {
 		std::string full = DefaultPath + path;
-		FILE* f = std::fopen(full.c_str(), mode);
+		FILE* f = OpenDataFile(full.c_str(), mode);
 		if (!f) f = fopen_ignore_case(full.c_str(), mode);
 		if (f) {
 			FileOpenNotify(full.c_str());
@@ -119,7 +143,7 @@ FILE* FileOpen(const char* path, const char* mode)
 		}
 	}
 	FileOpenNotify(path);
-	FILE* f = std::fopen(path, mode);
+	FILE* f = OpenDataFile(path, mode);
 	if (!f) f = fopen_ignore_case(path, mode);
 	return f;
 }

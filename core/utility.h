@@ -23,7 +23,8 @@ const char* GetDefaultPath();
 
 // Opens a data file: DefaultPath + path first, then path itself, each with a
 // case-insensitive match of the last name component as a fallback. Logs the path
-// used to "files-used.txt". Null when nothing opens.
+// used to "files-used.txt". Null when nothing opens. For reading, only regular files
+// open: a directory, FIFO or device found under the name throws Error saying so.
 FILE* FileOpen(const char* path, const char* mode);
 FILE* fopen_ignore_case(const char* path, const char* mode);
 int FileStat(const char* path, struct stat* status);

@@ -96,12 +96,13 @@ void ReadPacked(BinaryReader& r, const ImageInfo& info, bitmap32& b)
 
 } // namespace
 
-void ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t length)
+bool ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t length)
 {
 	if (length > r.Remaining()) {
 		throw Error::Format("%s: image resources of %u bytes run past the end of the file", r.Name().c_str(), length);
 	}
 	const size_t end = r.Tell() + length;
+	bool found = false;
 	while (end - r.Tell() >= MIN_RESOURCE_BLOCK) {
 		const size_t blockStart = r.Tell();
 		if (std::memcmp(r.Take(4), "8BIM", 4) != 0) {
@@ -121,14 +122,18 @@ void ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t lengt
 			const uint32_t vertical = r.U32BE();
 			r.Skip(4);
 			r.Skip(size_t(paddedSize) - RESOLUTION_RECORD_SIZE);
-			// A resolution of 0 would make the printed size infinite: such a value says nothing.
-			if (horizontal) *hres = float(horizontal) * RESOLUTION_TO_PIXELS_PER_METRE;
-			if (vertical) *vres = float(vertical) * RESOLUTION_TO_PIXELS_PER_METRE;
+			// A resolution of 0 would make the printed size infinite: such a record says nothing.
+			if (horizontal && vertical) {
+				*hres = float(horizontal) * RESOLUTION_TO_PIXELS_PER_METRE;
+				*vres = float(vertical) * RESOLUTION_TO_PIXELS_PER_METRE;
+				found = true;
+			}
 		} else {
 			r.Skip(size_t(paddedSize));
 		}
 	}
 	r.Seek(end);
+	return found;
 }
 
 std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
@@ -137,10 +142,7 @@ std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
 	ReadHeader(r, info);
 	SkipSection(r, "colour-mode data");
 	const uint32_t resourceLength = r.U32BE();
-	if (resourceLength) {
-		ScanForResolution(&info.hres, &info.vres, r, resourceLength);
-		info.hasResolution = true;
-	}
+	if (resourceLength) info.hasResolution = ScanForResolution(&info.hres, &info.vres, r, resourceLength);
 	SkipSection(r, "layer and mask section");
 	info.compression = r.U16BE();
 	if (info.compression != RAW && info.compression != PACKBITS) {
@@ -160,7 +162,7 @@ std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
 
 std::unique_ptr<bitmap32> Load(const std::string& path, ImageInfo* info)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_FILE_BYTES);
 	return Decode(reader, info);
 }
 
@@ -171,7 +173,7 @@ bitmap32* ReadImageData32(const char* path, float* widthOut, float* heightOut)
 	FILE* file = Utility::FileOpen(path, "rb");
 	if (!file) return nullptr;
 	try {
-		BinaryReader reader = BinaryReader::FromStream(file, path);
+		BinaryReader reader = BinaryReader::FromStream(file, path, MAX_FILE_BYTES);
 		std::fclose(file);
 		file = nullptr;
 		image = Decode(reader, &info);

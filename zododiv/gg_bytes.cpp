@@ -1,5 +1,7 @@
 #include "zododiv/gg_bytes.h"
 
+#include "formats/regularfile.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -50,23 +52,9 @@ void GG_ByteWriter::bytes(const void* data, size_t count)
 	Bytes.insert(Bytes.end(), p, p + count);
 }
 
-bool GG_ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>* bytes)
+bool GG_ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* problem)
 {
-	bytes->clear();
-	FILE* stream = std::fopen(path, "rb");
-	if (!stream) return false;
-	uint8_t chunk[65536];
-	size_t n;
-	bool ok = true;
-	while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-		if (n > maxSize - bytes->size()) {
-			ok = false;
-			break;
-		}
-		bytes->insert(bytes->end(), chunk, chunk + n);
-	}
-	if (std::ferror(stream)) ok = false;
-	std::fclose(stream);
-	if (!ok) bytes->clear();
-	return ok;
+	const RegularFile::Outcome outcome = RegularFile::Read(path, maxSize, bytes);
+	if (problem) *problem = outcome.message;
+	return outcome.ok();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class GG_ByteReader {
@@ -43,6 +44,6 @@ private:
 	std::vector<uint8_t> Bytes;
 };
 
-// Reads a whole file (at most maxSize bytes); false when it cannot be opened, read or
-// is larger.
-bool GG_ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>* bytes);
+// Reads a whole regular file of at most maxSize bytes; false when it cannot be opened
+// or read, is larger or is no regular file, with the reason in *problem (may be null).
+bool GG_ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* problem = nullptr);

@@ -1,10 +1,12 @@
 #include "core/error.h"
 #include "core/utility.h"
 
+#include "support/hostilefiles.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -65,6 +67,36 @@ TEST_F(FileOpenTest, PrefersTheMountainDirectoryThenFallsBackToTheDataDirectory)
 	std::fclose(f);
 
 	EXPECT_EQ(Utility::FileOpen("missing.psd", "rb"), nullptr);
+}
+
+TEST_F(FileOpenTest, ADirectoryFifoOrDeviceIsAnErrorSayingSoWhereverItIsFound)
+{
+	const HostileFiles files("psd");
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		if (e.kind == HostileFiles::HUGE_SPARSE) continue; // the reader's limit, not the opener's
+		SCOPED_TRACE(e.name);
+		FifoRescue rescue(e.path);
+		const std::string name = e.path.substr(e.path.rfind('/') + 1);
+		std::string upper = name;
+		for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+		// Found by its own name, in the mountain's directory, and by a name in other case.
+		for (const auto& [defaultPath, asked] : {std::pair{std::string(), e.path},
+				 std::pair{files.Dir().Path(), name}, std::pair{files.Dir().Path(), upper}}) {
+			Utility::SetDefaultPath(defaultPath.c_str());
+			try {
+				FILE* f = Utility::FileOpen(asked.c_str(), "rb");
+				ADD_FAILURE() << asked << " opened";
+				if (f) std::fclose(f);
+			} catch (const Error& error) {
+				EXPECT_NE(std::string(error.GetMessage()).find(e.message), std::string::npos) << error.GetMessage();
+			}
+		}
+	}
+	// Writing is not reading: a new file is made as before.
+	Utility::SetDefaultPath("");
+	FILE* f = Utility::FileOpen((files.Dir() / "new.txt").c_str(), "wb");
+	ASSERT_NE(f, nullptr);
+	std::fclose(f);
 }
 
 TEST_F(FileOpenTest, IgnoresCaseOnlyInTheLastComponent)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tool against the ImageMagick fixtures: each loads with a summary, and every
-# truncated copy is refused with the reader's message and a non-zero status.
+# truncated copy is refused with the reader's message and a non-zero status; then
+# every kind against hostile files.
 set -uo pipefail
 tool=$1
 data=$2
@@ -40,6 +41,27 @@ for name in rgb_raw rgba_rle; do
 		code=$?
 		[[ $code == 1 ]] || fail "$name cut at $cut: status $code"
 		[[ $out == "$tmp/$name-$cut.psd: "*"$tmp/$name-$cut.psd"* ]] || fail "$name cut at $cut: no reader message: $out"
+	done
+done
+
+# Every kind the tool knows, new ones included, against files no reader may read: a
+# directory, a FIFO, a link to /dev/zero and a sparse 5 GiB file. Each is refused at
+# once, saying what it is; none hangs or fills the memory.
+kinds=$("$tool" 2>&1 | sed -n 's/^known kinds://p')
+[[ -n $kinds ]] || fail "the tool lists no kinds"
+hostile=$tmp/hostile
+mkdir "$hostile"
+for kind in $kinds; do
+	ext=${kind#.}
+	mkdir "$hostile/directory.$ext"
+	mkfifo "$hostile/fifo.$ext"
+	ln -s /dev/zero "$hostile/zero.$ext"
+	truncate -s 5G "$hostile/huge.$ext"
+	for case in "directory:is a directory" "fifo:is a FIFO" "zero:is a device" "huge:5368709120 bytes"; do
+		file=$hostile/${case%%:*}.$ext
+		out=$(timeout 60 "$tool" "$file" 2>&1)
+		code=$?
+		[[ $code == 1 && $out == "$file: "*"${case#*:}"* ]] || fail "$file: status $code: $out"
 	done
 done
 
