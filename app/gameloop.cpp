@@ -1,5 +1,6 @@
 #include "app/gameloop.h"
 
+#include "app/framecapture.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mainmodule.h"
@@ -65,7 +66,7 @@ void DefaultDoUpdates(const UpdateState& state);
 void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks);
 void RecordFrameTime(int dt);
 
-Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 
 void ServiceInputsThreadFunction()
 {
@@ -91,9 +92,12 @@ UpdateState TakeOldest()
 	return state;
 }
 
-void RunUpdate(const UpdateState& state)
+void RunUpdate(const UpdateState& sampled)
 {
-	LastProcessedTicks = state.Ticks;
+	LastProcessedTicks = sampled.Ticks;
+	UpdateState state = sampled;
+	state.SpeedScale = SpeedScale;
+	Input::GetStepEvents(&state.Events);
 	CurrentHooks.DoUpdates(state);
 }
 
@@ -231,6 +235,7 @@ void Close()
 {
 	if (!IsOpen && !DevicesOpen && !SamplerThread.joinable()) return;
 
+	CloseMovieCapture(); // the movie finished while the console can still say so
 	StopInputsThread.store(true);
 	for (int i = 0; i < 21 && InputsThreadActive.load(); i++) Timer::Sleep(50);
 	if (SamplerThread.joinable()) {
@@ -262,6 +267,8 @@ void Update()
 		}
 		state.Ticks = CurrentTicks;
 		state.DeltaTicks = dt;
+		// The step the movie shows, in seconds as well, so the game runs on it.
+		state.DeltaT = float(dt) * 0.001f;
 		RunUpdate(state);
 	} else {
 		int processed = 0;
@@ -291,6 +298,8 @@ void Update()
 		MultiPlayer::SetCurrentPlayerIndex(i);
 		CurrentHooks.RenderView(i, viewports[i], LastProcessedTicks);
 	}
+	// Once per displayed frame, whatever the number of views.
+	if (CurrentHooks.CaptureFrame && CurrentHooks.CaptureFrame()) MovieFrameNumber++;
 	CurrentHooks.ShowFrame();
 	Config::SetBool("F4Pressed", false);
 }
@@ -362,7 +371,7 @@ int SetWindowCoordinates(int count, int w, int h, Viewport* out)
 
 Hooks DefaultHooks()
 {
-	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 }
 
 void SetHooks(const Hooks& hooks)

@@ -1,12 +1,16 @@
 #include "app/modules.h"
 
+#include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/mountainloadhost.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
+#include "game/gameloadscreen.h"
+#include "game/recording.h"
 #include "math/view.h"
 #include "objects/model.h"
 #include "render/particle.h"
@@ -43,16 +47,19 @@ void CloseDevices()
 void OpenGame()
 {
 	Model::Open();
+	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
+	Recording::Open(&GameLoop::GetCurrentTicks);
 }
 
 void CloseGame()
 {
+	Recording::Close();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -60,6 +67,7 @@ void CloseGame()
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Game::Close();
+	Game::SetLoadHost(nullptr);
 	Model::Close();
 }
 
@@ -70,6 +78,8 @@ void LoadDefaultMountain()
 
 void Update(const UpdateState& state)
 {
+	// A frame starts before any module writes its chunks into it.
+	if (Recording::GetMode() == Recording::Mode::RECORD) Recording::InsertTimestamp(state.Ticks);
 	Music::Update(state);
 	Game::Update(state);
 	Model::Update(state);
@@ -111,8 +121,9 @@ void RenderBoarderShadow(ViewState&)
 
 void RenderEffects(ViewState& view, bool firstView)
 {
-	Particle::Render(view);
-	Weather::RenderOverlay(view, firstView);
+	// The frame's triangle count holds every object drawn, effects included.
+	Model::AddToTriangleCount(Particle::Render(view));
+	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
 void RenderUI(ViewState& view, int)

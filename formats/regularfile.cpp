@@ -48,8 +48,8 @@ Outcome Judge(const struct stat& status, const char* name, uint64_t position, ui
 	const uint64_t size = status.st_size > 0 ? uint64_t(status.st_size) : 0;
 	const uint64_t left = size > position ? size - position : 0;
 	if (left > maxBytes) {
-		return Refuse(Status::TOO_LARGE, Printf("'%s' is %" PRIu64 " bytes; its kind holds at most %" PRIu64, name,
-			left, maxBytes));
+		return Refuse(Status::TOO_LARGE, Printf("'%s' is too large: %" PRIu64 " bytes, at most %" PRIu64
+			" for its kind", name, left, maxBytes));
 	}
 	if (remaining) *remaining = left;
 	return Outcome{};
@@ -117,8 +117,8 @@ Outcome ReadStream(FILE* stream, const char* name, uint64_t maxBytes, std::vecto
 		// The size said at the start is not trusted: the file may grow meanwhile.
 		if (n > maxBytes - bytes->size()) {
 			bytes->clear();
-			return Refuse(Status::TOO_LARGE, Printf("'%s' grew past %" PRIu64 " bytes, the most its kind holds", name,
-				maxBytes));
+			return Refuse(Status::TOO_LARGE, Printf("'%s' is too large: it grew past %" PRIu64
+				" bytes, the most for its kind", name, maxBytes));
 		}
 		bytes->insert(bytes->end(), chunk, chunk + n);
 	}

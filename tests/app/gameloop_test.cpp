@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "app/gameloop.h"
+#include "app/input.h"
 #include "app/mainmodule.h"
 #include "core/multiplayer.h"
 #include "core/timer.h"
@@ -29,6 +30,14 @@ void RecordRender(int player, const GameLoop::Viewport& viewport, int)
 	Renders.push_back({player, viewport, MultiPlayer::CurrentPlayerIndex()});
 }
 void RecordShow() { Frames++; }
+int Captures = 0;
+std::vector<size_t> ViewsAtCapture;
+bool RecordCapture()
+{
+	Captures++;
+	ViewsAtCapture.push_back(Renders.size());
+	return true;
+}
 void NoInputs(Input::InputState*, float) {}
 
 class GameLoopTest : public ::testing::Test {
@@ -44,6 +53,8 @@ protected:
 		Updates.clear();
 		Renders.clear();
 		Frames = 0;
+		Captures = 0;
+		ViewsAtCapture.clear();
 		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
 		GameLoop::ResetForTesting(&NoInputs);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
@@ -51,6 +62,8 @@ protected:
 	void TearDown() override
 	{
 		GameLoop::SetHooks(GameLoop::DefaultHooks());
+		GameLoop::SetSpeedScale(1);
+		Input::ClearEvents();
 		Timer::SetClock(nullptr);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
@@ -69,6 +82,43 @@ TEST_F(GameLoopTest, AnEmptyRingIsSampledAtOnceWithAtLeastOneMillisecond)
 	GameLoop::Update();
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].DeltaTicks, 20);
+}
+
+// The modules learn the speed scale and the step's button events from the step
+// record alone: what was sampled is handed on with both filled in.
+TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
+{
+	Input::ClearEvents();
+	GameLoop::SetSpeedScale(0.25f);
+	Input::NotifyKeyEvent(Input::F3, true, true);
+	Input::NotifyKeyEvent(Input::LEFT, false, false);
+	Input::EndFrameNotify(); // the window now holds both events
+	Input::NotifyAlphaKeyClick('x');
+	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	const UpdateState& step = Updates[0];
+	EXPECT_FLOAT_EQ(step.SpeedScale, 0.25f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaTicks(), 5.0f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaT(), 0.005f);
+	EXPECT_TRUE(step.Events.WentDown(Input::F3));
+	EXPECT_FALSE(step.Events.WentUp(Input::F3));
+	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	ASSERT_EQ(step.Events.TypedCount, 2);
+	EXPECT_EQ(step.Events.Typed[0], 'x');
+	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
+
+	// The next window is empty again.
+	Input::EndFrameNotify();
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].Events.Down, 0u);
+	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 
 TEST_F(GameLoopTest, AStallBecomesOneCappedStep)
@@ -134,6 +184,45 @@ TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
 	EXPECT_EQ(Updates[0].DeltaTicks, 34);
 	EXPECT_EQ(Updates[0].Ticks, 34);
 	Config::Set("RecordMoviePath", nullptr);
+}
+
+// Each frame written to the movie advances the game by 34, 33, 33 ms: 30 frames per
+// second of game time, however long the frames took to draw.
+TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	Config::Set("RecordMoviePath", "capture.avi");
+	const int wallMs[] = {5, 200, 16, 1, 90, 40};
+	for (const int ms : wallMs) {
+		AdvanceMs(ms);
+		GameLoop::Update();
+	}
+	ASSERT_EQ(Updates.size(), 6u);
+	const int steps[] = {34, 33, 33, 34, 33, 33};
+	int ticks = 0;
+	for (size_t i = 0; i < Updates.size(); i++) {
+		ticks += steps[i];
+		EXPECT_EQ(Updates[i].DeltaTicks, steps[i]) << i;
+		EXPECT_EQ(Updates[i].Ticks, ticks) << i;
+		EXPECT_FLOAT_EQ(Updates[i].DeltaT, steps[i] * 0.001f) << i;
+	}
+	EXPECT_EQ(ticks, 200) << "six frames are 200 ms";
+	Config::Set("RecordMoviePath", nullptr);
+}
+
+TEST_F(GameLoopTest, OneCaptureAfterTheLastViewOfEachFrame)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	for (int players = 1; players <= 4; players++) {
+		Renders.clear();
+		ViewsAtCapture.clear();
+		Captures = Frames = 0;
+		MultiPlayer::SetNumberOfLocalPlayers(players);
+		GameLoop::Update();
+		GameLoop::Update();
+		EXPECT_EQ(Captures, 2) << players << " players";
+		EXPECT_EQ(ViewsAtCapture, (std::vector<size_t>{size_t(players), size_t(2 * players)})) << players << " players";
+	}
 }
 
 TEST_F(GameLoopTest, QuitSkipsRendering)

@@ -84,7 +84,7 @@ TEST(BinaryReader, FilesAreReadOnlyWhenRegularAndWithinTheFormatsLimit)
 	const std::string path = files.Dir().Write("four.bin", "abcd");
 	EXPECT_EQ(BinaryReader::FromFile(path, 4).Size(), 4u);
 	const std::string message = MessageOf([&] { BinaryReader::FromFile(path, 3); });
-	EXPECT_NE(message.find("is 4 bytes; its kind holds at most 3"), std::string::npos) << message;
+	EXPECT_NE(message.find("is too large: 4 bytes, at most 3"), std::string::npos) << message;
 
 	// A stream opened elsewhere is held to the same, from its position on.
 	FILE* f = std::fopen(path.c_str(), "rb");

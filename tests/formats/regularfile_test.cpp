@@ -113,7 +113,7 @@ TEST(RegularFile, AFileLargerThanItsStatusSaysIsStillHeldToTheLimit)
 	std::vector<uint8_t> bytes;
 	const RegularFile::Outcome outcome = RegularFile::Read("/proc/self/status", 16, &bytes);
 	EXPECT_EQ(outcome.status, Status::TOO_LARGE);
-	EXPECT_NE(outcome.message.find("grew past 16 bytes"), std::string::npos) << outcome.message;
+	EXPECT_NE(outcome.message.find("too large: it grew past 16 bytes"), std::string::npos) << outcome.message;
 	EXPECT_TRUE(bytes.empty());
 	EXPECT_TRUE(RegularFile::Read("/proc/self/status", LIMIT, &bytes).ok());
 	EXPECT_GT(bytes.size(), 16u);
