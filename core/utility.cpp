@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 
 namespace Utility {
 namespace {
@@ -21,6 +22,12 @@ std::string DefaultPath;
 FILE* FilesUsedLog = nullptr;
 bool FilesUsedTried = false;
 std::mt19937 Generator(1);
+
+bool IsRegularFile(const std::string& path)
+{
+	struct stat status;
+	return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 // r in 0 .. 2^31 - 1, as the C library's rand gives.
 uint32_t NextRandom()
@@ -85,19 +92,48 @@ void FileOpenNotify(const char* path)
 	}
 }
 
+std::string FindIgnoringCase(const std::string& path)
+{
+	if (IsRegularFile(path)) return path;
+	const size_t slash = path.rfind('/');
+	const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	if (directory.size() >= PATH_BUFFER) throw Error("Utility::FindIgnoringCase: directory name too long.");
+
+	DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+	if (!dir) return std::string();
+	std::string found;
+	while (dirent* entry = readdir(dir)) {
+		if (StringCompareIgnoreCase(entry->d_name, name.c_str()) != 0) continue;
+		const std::string candidate = directory + entry->d_name;
+		if (IsRegularFile(candidate)) {
+			found = candidate;
+			break;
+		}
+	}
+	closedir(dir);
+	return found;
+}
+
+std::string ResolveDataPath(const char* path)
+{
+	if (!DefaultPath.empty()) {
+		const std::string found = FindIgnoringCase(DefaultPath + path);
+		if (!found.empty()) return found;
+	}
+	return FindIgnoringCase(path);
+}
+
 namespace {
 
-// Data files are opened for reading only when they are regular files: a FIFO would
-// block the game, a device or directory would read as endless or empty data. Such a
-// file is an error worth its own message rather than "not found".
-FILE* OpenDataFile(const char* path, const char* mode)
+// The file found, opened: for reading through the regular-file opener, so that a
+// name swapped for a FIFO or a device since it was found can neither block nor flood.
+FILE* OpenFound(const std::string& found, const char* mode)
 {
-	if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(path, mode);
+	if (found.empty()) return nullptr;
+	if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(found.c_str(), mode);
 	FILE* stream = nullptr;
-	const RegularFile::Outcome outcome = RegularFile::Open(path, RegularFile::ANY_SIZE, &stream);
-	if (outcome.status == RegularFile::Status::DIRECTORY || outcome.status == RegularFile::Status::NOT_REGULAR) {
-		throw Error(outcome.message.c_str());
-	}
+	RegularFile::Open(found.c_str(), RegularFile::ANY_SIZE, &stream);
 	return stream;
 }
 
@@ -105,56 +141,21 @@ FILE* OpenDataFile(const char* path, const char* mode)
 
 FILE* fopen_ignore_case(const char* path, const char* mode)
 {
-	const char* slash = std::strrchr(path, '/');
-	std::string directory = slash ? std::string(path, slash + 1) : std::string("./");
-	const char* name = slash ? slash + 1 : path;
-	if (directory.size() >= PATH_BUFFER) throw Error("Buffer overflow in Utility::fopen_ignore_case().");
-
-	DIR* dir = opendir(directory.c_str());
-	if (!dir) return nullptr;
-	FILE* result = nullptr;
-	while (dirent* entry = readdir(dir)) {
-		if (StringCompareIgnoreCase(entry->d_name, name) != 0) continue;
-		if (directory.size() + std::strlen(entry->d_name) >= PATH_BUFFER) {
-			closedir(dir);
-			throw Error("Buffer overflow in Utility::fopen_ignore_case().");
-		}
-		try {
-			result = OpenDataFile((directory + entry->d_name).c_str(), mode);
-		} catch (...) {
-			closedir(dir);
-			throw;
-		}
-		break;
-	}
-	closedir(dir);
-	return result;
+	return OpenFound(FindIgnoringCase(path), mode);
 }
 
 FILE* FileOpen(const char* path, const char* mode)
 {
 	if (!DefaultPath.empty()) {
-		std::string full = DefaultPath + path;
-		FILE* f = OpenDataFile(full.c_str(), mode);
-		if (!f) f = fopen_ignore_case(full.c_str(), mode);
-		if (f) {
+		const std::string full = DefaultPath + path;
+		const std::string found = FindIgnoringCase(full);
+		if (!found.empty()) {
 			FileOpenNotify(full.c_str());
-			return f;
+			return OpenFound(found, mode);
 		}
 	}
 	FileOpenNotify(path);
-	FILE* f = OpenDataFile(path, mode);
-	if (!f) f = fopen_ignore_case(path, mode);
-	return f;
-}
-
-int FileStat(const char* path, struct stat* status)
-{
-	if (!DefaultPath.empty()) {
-		std::string full = DefaultPath + path;
-		if (stat(full.c_str(), status) == 0) return 0;
-	}
-	return stat(path, status);
+	return OpenFound(FindIgnoringCase(path), mode);
 }
 
 const char* GetExtension(const char* name)

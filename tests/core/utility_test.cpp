@@ -69,33 +69,30 @@ TEST_F(FileOpenTest, PrefersTheMountainDirectoryThenFallsBackToTheDataDirectory)
 	EXPECT_EQ(Utility::FileOpen("missing.psd", "rb"), nullptr);
 }
 
-TEST_F(FileOpenTest, ADirectoryFifoOrDeviceIsAnErrorSayingSoWhereverItIsFound)
+TEST_F(FileOpenTest, ADirectoryFifoOrDeviceIsNoDataFileAndNeverBlocks)
 {
 	const HostileFiles files("psd");
 	for (const HostileFiles::Entry& e : files.Entries()) {
 		if (e.kind == HostileFiles::HUGE_SPARSE) continue; // the reader's limit, not the opener's
 		SCOPED_TRACE(e.name);
 		FifoRescue rescue(e.path);
-		const std::string name = e.path.substr(e.path.rfind('/') + 1);
-		std::string upper = name;
+		std::string upper = e.fileName;
 		for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-		// Found by its own name, in the mountain's directory, and by a name in other case.
+		// By its own name, in the mountain's directory, and by a name in other case.
 		for (const auto& [defaultPath, asked] : {std::pair{std::string(), e.path},
-				 std::pair{files.Dir().Path(), name}, std::pair{files.Dir().Path(), upper}}) {
+				 std::pair{files.Dir().Path(), e.fileName}, std::pair{files.Dir().Path(), upper}}) {
 			Utility::SetDefaultPath(defaultPath.c_str());
-			try {
-				FILE* f = Utility::FileOpen(asked.c_str(), "rb");
-				ADD_FAILURE() << asked << " opened";
-				if (f) std::fclose(f);
-			} catch (const Error& error) {
-				EXPECT_NE(std::string(error.GetMessage()).find(e.message), std::string::npos) << error.GetMessage();
-			}
+			FILE* f = Utility::FileOpen(asked.c_str(), "rb");
+			EXPECT_EQ(f, nullptr) << asked;
+			if (f) std::fclose(f);
 		}
 	}
-	// Writing is not reading: a new file is made as before.
-	Utility::SetDefaultPath("");
-	FILE* f = Utility::FileOpen((files.Dir() / "new.txt").c_str(), "wb");
+	// A regular file of the same name in the data directory is found instead.
+	dir.Write("zero.psd", "the data directory's");
+	Utility::SetDefaultPath(files.Dir().Path().c_str());
+	FILE* f = Utility::FileOpen("zero.psd", "rb");
 	ASSERT_NE(f, nullptr);
+	EXPECT_EQ(ReadAll(f), "the data directory's");
 	std::fclose(f);
 }
 
@@ -105,6 +102,42 @@ TEST_F(FileOpenTest, IgnoresCaseOnlyInTheLastComponent)
 	FILE* f = Utility::fopen_ignore_case("mymountain/TRAIL.psd", "rb");
 	ASSERT_NE(f, nullptr);
 	std::fclose(f);
+}
+
+// The finder every reader shares: the path found for each request, in the mountain's
+// directory first, regular files only, case folded in the last component alone.
+TEST_F(FileOpenTest, ResolveDataPathFindsWhatFileOpenOpens)
+{
+	dir.Write("mymountain/Sky.psd", "sky");
+	dir.Write("lodge.dat/inner", "a directory called lodge.dat");
+	dir.Write("LODGE.DAT", "the lodge");
+	struct Case {
+		const char* defaultPath;
+		const char* request;
+		const char* found; // empty: nothing
+	};
+	const Case cases[] = {
+		{"mymountain", "trail.psd", "mymountain/trail.psd"},
+		{"mymountain", "TRAIL.psd", "mymountain/trail.psd"},
+		{"mymountain", "sky.PSD", "mymountain/Sky.psd"},
+		{"mymountain", "shared.txt", "mymountain/shared.txt"}, // the mountain's copy first
+		{"", "shared.txt", "Shared.TXT"},                      // bare: no "./" in front
+		{"", "mymountain/SHARED.TXT", "mymountain/shared.txt"},
+		{"", "MyMountain/shared.txt", ""},                    // only the last component folds
+		{"", "lodge.dat", "LODGE.DAT"},                       // the directory is passed over
+		{"mymountain", "missing.psd", ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.defaultPath) + " + " + c.request);
+		Utility::SetDefaultPath(c.defaultPath);
+		EXPECT_EQ(Utility::ResolveDataPath(c.request), c.found);
+		FILE* f = Utility::FileOpen(c.request, "rb");
+		EXPECT_EQ(f != nullptr, *c.found != 0);
+		if (f) {
+			EXPECT_EQ(ReadAll(f), TempDir::Read(dir / c.found));
+			std::fclose(f);
+		}
+	}
 }
 
 TEST_F(FileOpenTest, OverlongDirectoryIsAnErrorNotAnOverflow)

@@ -235,6 +235,19 @@ TEST_F(ZodoDIVFonts, FilesThatAreNoRegularFilesAreRefusedSayingWhatTheyAre)
 	}
 }
 
+TEST_F(ZodoDIVFonts, ADamagedTextureSaysWhatIsWrongWithIt)
+{
+	std::string oneChannel = AtlasBytes();
+	oneChannel[13] = 1; // the channel count's low byte
+	Dir.write("one-channel.psd", oneChannel);
+	Dir.write("names.ggf", FontNaming("one-channel.psd"));
+	LogSince log;
+	GG_Font* font = nullptr;
+	EXPECT_NE(Gui->loadFont("names.ggf", &font), 0);
+	EXPECT_TRUE(log.contains("error: Failed to read texture file: " + Dir.path("one-channel.psd") +
+		" (1 channels; an RGB image needs 3 to 16)")) << log.text();
+}
+
 TEST_F(ZodoDIVFonts, LogEntriesGoToASinkWhenOneIsSet)
 {
 	LogSince log;
