@@ -59,10 +59,26 @@ RegularFile::Outcome ReadRecordingFile(const std::string& path, std::vector<uint
 	return RegularFile::Read(path.c_str(), RecordingFile::MAX_FILE_SIZE, bytes);
 }
 
+// A message as console lines, broken at spaces where it is longer than a line.
+void LogWrapped(const std::string& message)
+{
+	constexpr size_t WIDTH = Console::LINE_SIZE - 1;
+	size_t start = 0;
+	while (message.size() - start > WIDTH) {
+		size_t end = message.rfind(' ', start + WIDTH);
+		if (end == std::string::npos || end <= start) end = start + WIDTH;
+		Console::Log(message.substr(start, end - start).c_str());
+		start = end;
+		while (start < message.size() && message[start] == ' ') start++;
+	}
+	if (start < message.size()) Console::Log(message.substr(start).c_str());
+}
+
 bool RefuseName(const char* name)
 {
 	if (IsPlainName(name)) return false;
-	Console::Printf("'%.60s' is not a plain recording name.", name ? name : "");
+	// Not echoed: the name may hold anything, line ends included.
+	Console::Log("Recording names are plain file names (no path, no leading dot).");
 	return true;
 }
 
@@ -134,20 +150,18 @@ bool Load(const char* name)
 	std::vector<uint8_t> bytes;
 	const RegularFile::Outcome read = ReadRecordingFile(path, &bytes);
 	if (read.status == RegularFile::Status::MISSING || read.status == RegularFile::Status::NOT_OPENED) {
-		Console::Printf("Can't open '%s' for input.", path.c_str());
+		LogWrapped("Can't open '" + path + "' for input.");
 		return false;
 	}
 	if (!read.ok()) {
-		Console::Log("Recording not loaded:");
-		Console::Log(read.message.c_str());
+		LogWrapped("Recording not loaded: " + read.message);
 		return false;
 	}
 	RecordingFile::Contents contents;
 	try {
 		contents = RecordingFile::Parse(bytes.data(), bytes.size(), path);
 	} catch (const Error& e) {
-		Console::Log("Recording not loaded:");
-		Console::Log(e.GetMessage());
+		LogWrapped(std::string("Recording not loaded: ") + e.GetMessage());
 		return false;
 	}
 	if (contents.Header.Version < 2) {
@@ -176,8 +190,8 @@ bool Save(const char* name)
 		RecordingFile::Parse(bytes.data(), bytes.size(), path);
 		WriteFileAtomically(path, bytes);
 	} catch (const Error& e) {
-		Console::Printf("Can't open '%s' for output.", path.c_str());
-		Console::Log(e.GetMessage());
+		LogWrapped("Can't open '" + path + "' for output.");
+		LogWrapped(e.GetMessage());
 		return false;
 	}
 	return true;

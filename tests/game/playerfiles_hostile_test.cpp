@@ -33,7 +33,11 @@ TEST_F(PlayerFilesHostileTest, RecordingsThatAreNoRegularFilesAreRefusedUnreadAn
 		FifoRescue rescue(e.path);
 		const std::string name = e.fileName.substr(0, e.fileName.size() - 4);
 		EXPECT_FALSE(Recording::Load(name.c_str()));
-		EXPECT_NE(std::string(Console::GetLine(1)).find(e.message), std::string::npos) << RecentLines(3);
+		// The console breaks long messages into lines at spaces.
+		std::string said;
+		for (int back = 3; back >= 1; --back) said += std::string(Console::GetLine(back)) + " ";
+		EXPECT_NE(said.find("Recording not loaded:"), std::string::npos) << said;
+		EXPECT_NE(said.find(e.message), std::string::npos) << said;
 		// A file too large to load is still a file a save of that name would replace.
 		EXPECT_EQ(Recording::RecordingExists(name.c_str()), e.kind == HostileFiles::HUGE_SPARSE);
 	}
