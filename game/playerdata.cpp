@@ -1,5 +1,6 @@
 #include "game/playerdata.h"
 
+#include "core/console.h"
 #include "core/error.h"
 #include "core/platform.h"
 #include "formats/regularfile.h"
@@ -42,6 +43,15 @@ std::optional<BinaryReader> ReadFile(const std::string& path, size_t maxSize)
 	if (outcome.status == RegularFile::Status::MISSING) return std::nullopt;
 	if (!outcome.ok()) throw Error(outcome.message.c_str());
 	return BinaryReader(std::move(bytes), path);
+}
+
+void Report(const char* message)
+{
+	std::fprintf(stderr, "%s\n", message);
+	std::string shown = message;
+	const std::string prefix = GetDirectory() + "/";
+	for (size_t at; (at = shown.find(prefix)) != std::string::npos;) shown.erase(at, prefix.size());
+	Console::Log(shown.c_str());
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

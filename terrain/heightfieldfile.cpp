@@ -3,6 +3,7 @@
 #include "core/binaryreader.h"
 #include "core/error.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 
 #include <algorithm>
 #include <cstdio>

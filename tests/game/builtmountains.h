@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "game/finish.h"
 #include "game/game.h"
+#include "game/gamestate.h"
 #include "game/mountainfile.h"
 #include "game/startlocation.h"
 #include "image/psdread.h"
