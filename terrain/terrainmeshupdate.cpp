@@ -15,9 +15,7 @@ float DetailNudge = 1.0f;
 float LastNudge = 1.0f;
 int ViewX = 0, ViewY = 0, ViewZ = 0;
 int CurrentFrameNumber = -1;
-int NodesActive = 0;
-int NodesEnabled = 0;
-int NodesRefused = 0;
+Statistics Stats;
 
 namespace {
 
@@ -89,9 +87,14 @@ bool BoxTest(int x, int z, int half, uint8_t index)
 	return distance < ThresholdDistance[index];
 }
 
+const Statistics& GetStatistics()
+{
+	return Stats;
+}
+
 int GetNodesActiveCount()
 {
-	return NodesActive;
+	return Stats.NodesActive;
 }
 
 float GetDetailNudge()
@@ -111,8 +114,8 @@ void Update(const ViewState& view)
 	if (DetailNudge != LastNudge) InitVertexTestLUTs();
 	LastNudge = DetailNudge;
 
-	NodesActive = 1;
-	NodesRefused = 0;
+	Stats.NodesActive = 1;
+	Stats.NodesRefused = 0;
 	if (Root) Root->Update(RootCornerData, 0);
 }
 
@@ -166,7 +169,7 @@ bool qsquare::EnableChild(int index, const quadcornerdata& cd)
 	if (created) {
 		const NodeIndex child = TryAllocate();
 		if (!child) {
-			NodesRefused++;
+			Stats.NodesRefused++;
 			return false;
 		}
 		Child[index] = child;
@@ -191,7 +194,7 @@ bool qsquare::EnableChild(int index, const quadcornerdata& cd)
 		return false;
 	}
 	EnabledMask |= ChildBit(index);
-	NodesEnabled++;
+	Stats.NodesEnabled++;
 	return true;
 }
 
@@ -218,7 +221,7 @@ void qsquare::Update(const quadcornerdata& cd, uint8_t ownActivation)
 		}
 		for (int i : ORDER) {
 			if (!IsEnabled(this, ChildBit(i))) continue;
-			NodesActive++;
+			Stats.NodesActive++;
 			quadcornerdata q;
 			SetupCornerData(&q, cd, i);
 			q.Square->Update(q, ChildActivation[i]);

@@ -3,6 +3,7 @@
 // a watertight drawn mesh, also with the node heap running out.
 #include "core/config.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "tests/terrain/terrainlod_fixture.h"
 #include "tests/terrain/terrainmesh_testtree.h"
 
@@ -245,11 +246,11 @@ TEST_F(LodTest, AFullHeapStopsRefinementWithoutBreakingTheMesh)
 				ASSERT_TRUE(problems.empty() || problems.find("heap counts") == 0) << spare << ": " << problems;
 				ASSERT_EQ(LodCheck::WatertightProblems(LodCheck::DrawWholeMesh()), "") << spare;
 			}
-			EXPECT_GT(TerrainMesh::NodesRefused, 0) << spare;
+			EXPECT_GT(TerrainMesh::GetStatistics().NodesRefused, 0) << spare;
 			EXPECT_LE(TerrainMesh::GetNodesTotalCount() - squeeze.Count(), 1 + spare);
 		}
 		LodCheck::SettleAt(123, -456);
-		EXPECT_EQ(TerrainMesh::NodesRefused, 0);
+		EXPECT_EQ(TerrainMesh::GetStatistics().NodesRefused, 0);
 		EXPECT_EQ(TerrainMesh::GetNodesTotalCount(), unconstrained) << spare;
 		EXPECT_EQ(LodCheck::DrawWholeMesh().size(), unconstrainedMesh.size()) << spare;
 		EXPECT_EQ(LodCheck::TreeProblems(), "");
