@@ -19,6 +19,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "render/weather.h"
+#include "terrain/polygonregion.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
@@ -88,6 +89,7 @@ void OpenGame()
 	Text::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	PolygonRegion::Open();
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
@@ -100,6 +102,7 @@ void CloseGame()
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
+	PolygonRegion::Close();
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
