@@ -50,6 +50,7 @@ void CloseDevices()
 namespace {
 
 static_assert(Game::MODE_PLAYING == UI::PLAYING && Game::MODE_SHOWFINISH == UI::SHOWFINISH);
+static_assert(Game::MODE_SHOWREWIND == UI::SHOWREWIND && Game::MODE_PLAYBACK == UI::PLAYBACK);
 
 int CurrentUIMode()
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,13 @@ constexpr size_t MIN_LEVEL_BYTES = 5;
 bool NamesLOD(const std::string& name)
 {
 	return std::strcmp(Utility::GetExtension(name.c_str()), "lod") == 0;
+}
+
+// NaN would never choose its level (every comparison fails) and a negative or
+// infinite one is no depth in view.
+bool IsDistance(float distance)
+{
+	return std::isfinite(distance) && distance >= 0;
 }
 
 } // namespace
@@ -38,6 +46,7 @@ std::vector<uint8_t> Encode(const LODFile& file)
 		if (NamesLOD(level.ModelName)) {
 			throw Error::Format("LOD: level model '%.200s' is itself a level-of-detail file", level.ModelName.c_str());
 		}
+		if (!IsDistance(level.Distance)) throw Error::Format("LOD: level distance %g is not a distance", level.Distance);
 		out.Float(level.Distance);
 		Model::WriteTextLine(out, level.ModelName, NAME_LINE_MAX, "LOD level model name");
 	}
@@ -57,6 +66,7 @@ LODFile Decode(BinaryReader& reader)
 	file.Levels.resize(reader.Count(reader.I32(), MAX_LEVELS, MIN_LEVEL_BYTES, "level count"));
 	for (LODFile::Level& level : file.Levels) {
 		level.Distance = reader.Float();
+		if (!IsDistance(level.Distance)) reader.Fail("level distance is not a finite number of 0 or more");
 		level.ModelName = Model::ReadTextLine(reader, NAME_LINE_MAX, "level model name");
 		for (char& c : level.ModelName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 		// Another level-of-detail file as a level could name this one again: loading
@@ -106,7 +116,7 @@ GModel* InitStaticLOD::LODLoader(const char* fileName)
 	FILE* f = Utility::FileOpen(fileName, "rb");
 	if (!f) throw Error::Format("Can't open file '%s' for input.", fileName);
 	std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
-	BinaryReader reader = BinaryReader::FromStream(f, fileName);
+	BinaryReader reader = BinaryReader::FromStream(f, fileName, LOD::MAX_FILE_BYTES);
 	closer.reset();
 	const LODFile file = LOD::Decode(reader);
 	auto model = std::make_unique<StaticLOD>();

@@ -21,7 +21,7 @@ static int FinestLevel(const TerrainMesh::qsquare* s, int level)
 
 std::string DescribeSectionFile(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_SECTION_FILE_BYTES);
 	const int code = TerrainMesh::Load(reader);
 	if (!reader.AtEnd()) {
 		const size_t extra = reader.Remaining();

@@ -24,7 +24,7 @@ bool Compiles(const std::string& script)
 // trigger, so it is named in the summary rather than refused.
 std::string SummarizeRegionSection(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, PolygonRegionSection::MAX_SECTION_FILE_BYTES);
 	const std::vector<PolygonRegionSection::Region> regions = PolygonRegionSection::ReadSection(reader);
 	if (!reader.AtEnd()) reader.Fail("bytes after the last region");
 	size_t closed = 0, vertices = 0, scripts = 0;
