@@ -4,8 +4,10 @@
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
+#include "app/startonrun.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "boarder/boarders.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
@@ -98,6 +100,7 @@ void OpenGame()
 void CloseGame()
 {
 	Recording::Close();
+	Boarder::CloseShadows();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -116,6 +119,7 @@ void CloseGame()
 void LoadDefaultMountain()
 {
 	Game::LoadMountain(Config::Get("DefaultMountain"));
+	StartOnRun::Begin();
 }
 
 void Update(const UpdateState& state)
@@ -126,6 +130,7 @@ void Update(const UpdateState& state)
 	UI::Update(state);
 	Game::Update(state);
 	Model::Update(state);
+	StartOnRun::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);
@@ -159,8 +164,9 @@ void RenderScene(ViewState& view)
 	Model::Render(view);
 }
 
-void RenderBoarderShadow(ViewState&)
+void RenderBoarderShadow(ViewState& view)
 {
+	Boarder::RenderShadow(view);
 }
 
 void RenderEffects(ViewState& view, bool firstView)
@@ -181,9 +187,13 @@ void RenderDiagnostics(ViewState& view)
 	GameLoop::RenderDiagnostics(view);
 }
 
-bool GetViewerPose(const MOriented*, vec3*, vec3*, vec3*)
+bool GetViewerPose(const MOriented* viewer, vec3* dir, vec3* up, vec3* location)
 {
-	return false;
+	if (!viewer) return false;
+	*dir = viewer->Orientation.X;
+	*up = viewer->Orientation.Y;
+	*location = viewer->Orientation.Origin;
+	return true;
 }
 
 } // namespace Modules
