@@ -3,12 +3,16 @@
 // the states the rider had, within what the chunks keep of them; recording the same
 // ride twice writes the same bytes.
 //
-// The ride comes from a rider of the test's own that carves and jumps down the
-// slope by a script, writing and reading its chunks through the rider's recording
-// port as the game's rider does.
+// Two riders ride: the game's rider, driven by an input script, and a rider of the
+// test's own that carves and jumps down the slope by a script of its own (so the
+// recording sees jumps, spray and a changing pose whatever the rider's controllers
+// do). Both write and read their chunks through the rider's recording port.
 #include "app/modules.h"
+#include "boarder/dof.h"
 #include "boarder/recordingport.h"
+#include "boarder/snowboarder.h"
 #include "core/config.h"
+#include "core/inputscript.h"
 #include "core/scriptfixture.h"
 #include "game/builtmountains.h"
 #include "game/game.h"
@@ -159,6 +163,61 @@ public:
 	int Jumps = 0;
 	float Steer = 0, Crouch = 0;
 	quaternion Pose;
+	RideLog Log;
+};
+
+// The game's rider with the recording calls of its run logic: its state written
+// after the dynamics, the recorded state shown instead of the dynamics in playback.
+class RecordedSnowboarder : public Snowboarder {
+public:
+	RecordedSnowboarder()
+		: Script(InputScript::Parse("0 tilt -0.6\n1500 tilt 0.6\n3000 tilt 0\n3000 control 1\n3400 control 0\n"
+									"4500 tilt -0.4\n", "ride script"))
+	{
+		SetController(Boarder::NewController());
+	}
+
+	void Update(const UpdateState& state) override
+	{
+		if (RecordingPort::ShowsRecording()) {
+			Log.Shown = RecordingPort::ReadRiderState(&Log.Sample);
+			if (!Log.Shown) return;
+			SetLocation(Log.Sample.Location);
+			Orientation.SetOrientation(Log.Sample.Orientation);
+			for (int i = 0; i < DOF_COUNT; i++) {
+				const Boarder::DOFLimit& limit = Boarder::DOFLimits[i];
+				DOF[i] = limit.Minimum + (limit.Maximum - limit.Minimum) * Log.Sample.DOFFraction[i];
+			}
+			BoardAboveSnow = Log.Sample.BoardAboveSnow;
+			return;
+		}
+		UpdateState driven = state;
+		Script.Advance(state.Ticks - RIDE_START_TICKS, &driven.Inputs);
+		Snowboarder::Update(driven);
+	}
+
+	void RunLogicPostDynamics(const UpdateState& state) override
+	{
+		Snowboarder::RunLogicPostDynamics(state);
+		if (!RecordingPort::IsRecording()) return;
+		float minimum[DOF_COUNT], maximum[DOF_COUNT];
+		for (int i = 0; i < DOF_COUNT; i++) {
+			minimum[i] = Boarder::DOFLimits[i].Minimum;
+			maximum[i] = Boarder::DOFLimits[i].Maximum;
+		}
+		SprayChunk spray;
+		const bool spraying = Spray[0].Active && Spray[1].Active;
+		if (spraying) {
+			for (int i = 0; i < 2; i++) {
+				spray.Sources[i] = SprayChunk::EncodeSource(Spray[i].Position, GetLocation(), Spray[i].Velocity,
+					Spray[i].PositionSpread, Spray[i].VelocitySpread);
+			}
+		}
+		Log.Write(GetLocation(), Orientation.GetOrientation(), DOF, minimum, maximum, Velocity, BoardAboveSnow,
+			spraying ? &spray : nullptr);
+	}
+
+	InputScript::Player Script;
 	RideLog Log;
 };
 
@@ -360,14 +419,34 @@ TEST_F(RecordingReplayTest, AScriptedRideShowsTheRecordedStatesFrameByFrame)
 	PlayBackAndCompare(rider->Log, rider, STEPS);
 }
 
+TEST_F(RecordingReplayTest, TheGameRidersRideShowsTheRecordedStatesFrameByFrame)
+{
+	constexpr int STEPS = 600; // about 10 s
+	RecordedSnowboarder* rider = RecordRide<RecordedSnowboarder>(STEPS);
+	ASSERT_GT(rider->Log.Written.size(), 150u);
+	EXPECT_GT((rider->Log.Written.back().Location - rider->Log.Written.front().Location).magnitude(), 10.0f)
+		<< "the rider rode down the slope";
+	PlayBackAndCompare(rider->Log, rider, STEPS);
+}
+
 TEST_F(RecordingReplayTest, TheSameRideRecordsTheSameBytes)
 {
+	// Each rider's ride twice, from a fresh load of the mountain each time.
 	RecordRide<ScriptedRider>(600);
-	ASSERT_TRUE(Recording::Save("first"));
+	ASSERT_TRUE(Recording::Save("scripted-1"));
 	Game::ClearMountain();
 	RecordRide<ScriptedRider>(600);
-	ASSERT_TRUE(Recording::Save("second"));
-	const std::string first = TempDir::Read(Root / "Recordings/first.vmr");
-	EXPECT_GT(first.size(), 10000u);
-	EXPECT_EQ(first, TempDir::Read(Root / "Recordings/second.vmr"));
+	ASSERT_TRUE(Recording::Save("scripted-2"));
+	Game::ClearMountain();
+	RecordRide<RecordedSnowboarder>(600);
+	ASSERT_TRUE(Recording::Save("rider-1"));
+	Game::ClearMountain();
+	RecordRide<RecordedSnowboarder>(600);
+	ASSERT_TRUE(Recording::Save("rider-2"));
+	for (const char* name : {"scripted", "rider"}) {
+		SCOPED_TRACE(name);
+		const std::string first = TempDir::Read(Root / ("Recordings/" + std::string(name) + "-1.vmr"));
+		EXPECT_GT(first.size(), 10000u);
+		EXPECT_EQ(first, TempDir::Read(Root / ("Recordings/" + std::string(name) + "-2.vmr")));
+	}
 }
