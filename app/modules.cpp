@@ -21,6 +21,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "render/weather.h"
+#include "terrain/polygonregion.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
@@ -91,6 +92,7 @@ void OpenGame()
 	Text::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	PolygonRegion::Open();
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
@@ -104,6 +106,7 @@ void CloseGame()
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
+	PolygonRegion::Close();
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
