@@ -4,6 +4,7 @@
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
+#include "app/liftview.h"
 #include "app/startonrun.h"
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -134,6 +135,7 @@ void Update(const UpdateState& state)
 	Game::Update(state);
 	Model::Update(state);
 	StartOnRun::Update(state);
+	LiftView::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);

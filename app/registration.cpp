@@ -9,7 +9,7 @@
 #include "game/riders.h"
 #include "game/startlocation.h"
 #include "objects/gstamp.h"
-#include "objects/liftloader.h"
+#include "objects/lift.h"
 #include "objects/mesh.h"
 #include "objects/orientedstatic.h"
 #include "objects/quadtree.h"
@@ -17,6 +17,7 @@
 #include "objects/scylinder.h"
 #include "objects/staticlod.h"
 #include "objects/tree.h"
+#include "ui/ridelift.h"
 #include "ui/uihelp.h"
 
 void RegisterModuleInitFunctions()
@@ -34,6 +35,7 @@ void RegisterModuleInitFunctions()
 	GameLoop::AddInitFunction(&InitFinishLine::Init);
 	GameLoop::AddInitFunction(&InitGStamp::Init);
 	GameLoop::AddInitFunction(&InitLift::Init);
+	GameLoop::AddInitFunction(&InitRideLift::Init); // the ride mode with the lifts' boarding
 	GameLoop::AddInitFunction(&InitMeshModel::Init);
 	GameLoop::AddInitFunction(&InitOrientedStatic::Init);
 	GameLoop::AddInitFunction(&InitSBox::Init);
@@ -48,6 +50,12 @@ void RegisterModuleInitFunctions()
 	Game::AddInitFunction(&InitTreeClump::DataInit);
 	Game::AddPostLoadFunction(&InitTreeClump::PostLoad);
 	Game::AddClearFunction(&InitTreeClump::DataClear);
+
+	// The lift table: emptied before the objects load, measured after, and forgotten
+	// before the registry destroys the lift objects.
+	Game::AddInitFunction(&InitLift::InitLoad);
+	Game::AddPostLoadFunction(&InitLift::PostLoad);
+	Game::AddClearFunction(&InitLift::Clear);
 
 	// The developer keys for screenshots and wire frame, with every mountain.
 	Game::AddInitFunction(&InitScreenshot::Init);

@@ -10,6 +10,7 @@
 #include "terrain/terrainmodel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace StartOnRun {
 namespace {
@@ -49,19 +50,33 @@ FollowView View;
 bool InUse = false;
 int HoldLeft = 0;
 
+// "StartX" and "StartZ" (with "Heading" in degrees): the rider on the snow there.
+bool PutAtGivenPlace(Snowboarder* rider)
+{
+	if (!Config::Get("StartX") || !Config::Get("StartZ")) return false;
+	vec3 at(Config::GetFloat("StartX"), 0, Config::GetFloat("StartZ"));
+	at.y = TerrainModel::GetHeight(at) + PLACE_ABOVE_SNOW;
+	const float a = Config::GetFloat("Heading") * OrientationRecord::DEGREES_TO_RADIANS;
+	rider->Reset(at, vec3(std::cos(a), 0, -std::sin(a)), ZeroVector);
+	return true;
+}
+
 } // namespace
 
 void Begin()
 {
 	const int run = Config::GetInt("StartOnRun");
-	if (run <= 0) return;
+	const bool place = Config::Get("StartX") && Config::Get("StartZ");
+	if (run <= 0 && !place) return;
 	Snowboarder* rider = Boarder::GetInstance(0);
-	if (!rider || run > Game::GetRunCount()) {
+	if (!rider || (!place && run > Game::GetRunCount())) {
 		Console::Printf("StartOnRun=%d: %s\n", run, rider ? "no such run" : "no rider on this mountain");
 		return;
 	}
-	Game::SetCurrentRun(run - 1);
-	Game::ResetRun(run - 1);
+	if (!PutAtGivenPlace(rider)) {
+		Game::SetCurrentRun(run - 1);
+		Game::ResetRun(run - 1);
+	}
 	rider->SolveFeet();
 	rider->SetActive(false);
 	HoldLeft = HOLD_TICKS;

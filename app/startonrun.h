@@ -4,8 +4,9 @@ class MOriented;
 struct UpdateState;
 
 // "StartOnRun=N": the game starts with player 0's rider at the start of run N and a
-// view that follows it from behind at a fixed offset. It stands in until the cameras
-// and the run cycle exist, which replace it.
+// view that follows it from behind at a fixed offset; "StartX=x StartZ=z [Heading=d]"
+// puts the rider at that place of the mountain instead (facing d degrees from east).
+// It stands in until the cameras and the run cycle exist, which replace it.
 namespace StartOnRun {
 
 constexpr float BEHIND = 5.0f;  // metres behind the rider
@@ -14,6 +15,7 @@ constexpr float LOOK_ABOVE = 0.5f;
 constexpr float GROUND_CLEARANCE = 0.75f; // above the highest snow within 1 m
 // The rider waits at the start this long, its board on the snow, before it goes.
 constexpr int HOLD_TICKS = 3000;
+constexpr float PLACE_ABOVE_SNOW = 1.0f; // a rider put at "StartX", "StartZ"
 
 // After the default mountain loaded: puts the rider at the run's start, holds it
 // there for HOLD_TICKS, and makes the follow view the viewer. Nothing happens without

@@ -166,6 +166,10 @@ void Snowboarder::SilenceDragSounds()
 
 void Snowboarder::ResetCheckpoints(const vec3& location, const quaternion& orientation, const vec3& velocity)
 {
+	// A reset mid-run (a lift ride) keeps the run's score and time for a later rewind;
+	// a run's start sets both to 0 before it resets the rider.
+	const int score = GetGameHooks().GetTotalScore ? GetGameHooks().GetTotalScore() : 0;
+	const int timer = GetGameHooks().GetTimer ? GetGameHooks().GetTimer() : 0;
 	for (Checkpoint& c : Checkpoints) {
 		c.Ticks = 0;
 		c.Location = location;
@@ -173,8 +177,8 @@ void Snowboarder::ResetCheckpoints(const vec3& location, const quaternion& orien
 		c.Velocity = velocity;
 		c.AngularMomentum = ZeroVector;
 		c.Buoyancy = 0;
-		c.Score = 0;
-		c.Timer = 0;
+		c.Score = score;
+		c.Timer = timer;
 		SetMidpoints(c.DOF);
 		std::fill(c.ControllerState.begin(), c.ControllerState.end(), 0);
 	}

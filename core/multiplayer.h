@@ -11,4 +11,16 @@ void SetNumberOfLocalPlayers(int count);
 int CurrentPlayerIndex();
 void SetCurrentPlayerIndex(int index);
 
+// Makes a player current for the scope and restores the one before on every way out.
+class ActingFor {
+public:
+	explicit ActingFor(int player) : Previous(CurrentPlayerIndex()) { SetCurrentPlayerIndex(player); }
+	~ActingFor() { SetCurrentPlayerIndex(Previous); }
+	ActingFor(const ActingFor&) = delete;
+	ActingFor& operator=(const ActingFor&) = delete;
+
+private:
+	int Previous;
+};
+
 } // namespace MultiPlayer

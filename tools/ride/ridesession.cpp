@@ -13,7 +13,7 @@
 #include "game/gameloadscreen.h"
 #include "game/startlocation.h"
 #include "objects/gstamp.h"
-#include "objects/liftloader.h"
+#include "objects/lift.h"
 #include "objects/mesh.h"
 #include "objects/model.h"
 #include "objects/orientedstatic.h"
@@ -98,6 +98,9 @@ void OpenModules()
 	Game::AddInitFunction(&InitTreeClump::DataInit);
 	Game::AddPostLoadFunction(&InitTreeClump::PostLoad);
 	Game::AddClearFunction(&InitTreeClump::DataClear);
+	Game::AddInitFunction(&InitLift::InitLoad);
+	Game::AddPostLoadFunction(&InitLift::PostLoad);
+	Game::AddClearFunction(&InitLift::Clear);
 	Game::Open();
 	Game::SetLoadingScreen(&Quiet);
 }
