@@ -4,8 +4,10 @@
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
+#include "app/startonrun.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "boarder/boarders.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
@@ -19,6 +21,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "render/weather.h"
+#include "terrain/polygonregion.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
@@ -49,6 +52,7 @@ void CloseDevices()
 namespace {
 
 static_assert(Game::MODE_PLAYING == UI::PLAYING && Game::MODE_SHOWFINISH == UI::SHOWFINISH);
+static_assert(Game::MODE_SHOWREWIND == UI::SHOWREWIND && Game::MODE_PLAYBACK == UI::PLAYBACK);
 
 int CurrentUIMode()
 {
@@ -88,6 +92,7 @@ void OpenGame()
 	Text::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	PolygonRegion::Open();
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
@@ -97,9 +102,11 @@ void OpenGame()
 void CloseGame()
 {
 	Recording::Close();
+	Boarder::CloseShadows();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
+	PolygonRegion::Close();
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
@@ -115,6 +122,7 @@ void CloseGame()
 void LoadDefaultMountain()
 {
 	Game::LoadMountain(Config::Get("DefaultMountain"));
+	StartOnRun::Begin();
 }
 
 void Update(const UpdateState& state)
@@ -125,6 +133,7 @@ void Update(const UpdateState& state)
 	UI::Update(state);
 	Game::Update(state);
 	Model::Update(state);
+	StartOnRun::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);
@@ -158,8 +167,9 @@ void RenderScene(ViewState& view)
 	Model::Render(view);
 }
 
-void RenderBoarderShadow(ViewState&)
+void RenderBoarderShadow(ViewState& view)
 {
+	Boarder::RenderShadow(view);
 }
 
 void RenderEffects(ViewState& view, bool firstView)
@@ -180,9 +190,13 @@ void RenderDiagnostics(ViewState& view)
 	GameLoop::RenderDiagnostics(view);
 }
 
-bool GetViewerPose(const MOriented*, vec3*, vec3*, vec3*)
+bool GetViewerPose(const MOriented* viewer, vec3* dir, vec3* up, vec3* location)
 {
-	return false;
+	if (!viewer) return false;
+	*dir = viewer->Orientation.X;
+	*up = viewer->Orientation.Y;
+	*location = viewer->Orientation.Origin;
+	return true;
 }
 
 } // namespace Modules
