@@ -27,9 +27,9 @@ namespace {
 // Larger inputs make every run slow; the small data files cover the same code.
 constexpr uintmax_t MAX_SEED_BYTES = 1 << 20;
 
-// Section files cut from a mountain, by the order of game/mountainfile.h's sections;
-// null for a section that is no kind of its own.
-constexpr const char* SECTION_KINDS[MountainFile::SECTION_COUNT] = {"vhf", "vgd", "vgm", "vsm", "vob", nullptr};
+// Section files cut from a mountain, by the order of game/mountainfile.h's sections
+// (null would leave a section that is no kind of its own uncut).
+constexpr const char* SECTION_KINDS[MountainFile::SECTION_COUNT] = {"vhf", "vgd", "vgm", "vsm", "vob", "vrg"};
 
 int Written = 0;
 
