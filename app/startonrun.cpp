@@ -8,6 +8,7 @@
 #include "core/updatestate.h"
 #include "game/game.h"
 #include "terrain/terrainmodel.h"
+#include "ui/ridelift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,8 @@ void Update(const UpdateState& state)
 	if (!rider) return;
 	if (HoldLeft > 0) {
 		HoldLeft -= state.DeltaTicks;
-		if (HoldLeft <= 0) rider->SetActive(true);
+		// A rider that boarded a lift meanwhile waits on; the ride's end lets it go.
+		if (HoldLeft <= 0 && !RideLift::GetRideView(0)) rider->SetActive(true);
 	}
 	View.Follow(*rider);
 }
