@@ -5,9 +5,12 @@
 #include "core/timer.h"
 #include "formats/regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,6 +21,30 @@ namespace {
 
 lua_State* TheState = nullptr;
 Trust ActiveTrust = Trust::Trusted;
+
+// What the interpreter holds, and the most it may hold while a limited call runs.
+struct MemoryUse {
+	size_t Bytes = 0;
+	size_t Limit = SIZE_MAX;
+};
+MemoryUse Memory;
+
+// The interpreter's allocator: the C heap, counted. Growing past the limit fails (the
+// interpreter collects its garbage, tries once more, then raises a memory error);
+// shrinking and freeing never do.
+void* Allocate(void*, void* block, size_t oldSize, size_t newSize)
+{
+	const size_t held = block ? oldSize : 0; // without a block oldSize names the kind
+	if (newSize == 0) {
+		std::free(block);
+		Memory.Bytes -= held;
+		return nullptr;
+	}
+	if (newSize > held && newSize - held > Memory.Limit - std::min(Memory.Limit, Memory.Bytes)) return nullptr;
+	void* grown = std::realloc(block, newSize);
+	if (grown) Memory.Bytes = Memory.Bytes - held + newSize;
+	return grown;
+}
 
 // The base library's own loader, kept where scripts cannot reach it (the debug
 // library, the only way into the registry, is not opened).
@@ -165,7 +192,8 @@ lua_State* State()
 void Open()
 {
 	if (TheState) return;
-	lua_State* L = luaL_newstate();
+	Memory = MemoryUse();
+	lua_State* L = lua_newstate(Allocate, nullptr);
 	if (!L) throw Error("Couldn't create the script interpreter");
 	lua_atpanic(L, Panic);
 	luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
@@ -354,13 +382,19 @@ public:
 			const int64_t deadline = Timer::GetFastTicks() + int64_t(LIMITED_CALL_MILLISECONDS) * 1000;
 			Budget = InstructionBudget{true, limit, deadline, false};
 			lua_sethook(L, CountHook, LUA_MASKCOUNT, BUDGET_STEP);
+			Memory.Limit = Memory.Bytes + LIMITED_CALL_BYTES;
 		}
 	}
-	~BudgetScope()
+	~BudgetScope() { Release(); }
+	// The outermost call's limits end: what follows (reporting its error) must not
+	// fail for want of memory outside a protected call.
+	void Release()
 	{
 		if (!Outermost) return;
+		Outermost = false;
 		lua_sethook(L, SavedHook, SavedMask, SavedCount);
 		Budget = InstructionBudget();
+		Memory.Limit = SIZE_MAX;
 	}
 	BudgetScope(const BudgetScope&) = delete;
 	BudgetScope& operator=(const BudgetScope&) = delete;
@@ -385,7 +419,8 @@ CallStatus CallLimited(int nargs, int resultCount, Trust trust, long instruction
 	BudgetScope budget(L, instructionLimit);
 	const int status = lua_pcall(L, nargs, resultCount, 0);
 	if (status == LUA_OK) return CallStatus::Ok;
-	const bool overLimit = budget.Exhausted();
+	const bool overLimit = budget.Exhausted() || status == LUA_ERRMEM;
+	budget.Release();
 	if (!overLimit) ReportError(L);
 	lua_pop(L, 1);
 	return overLimit ? CallStatus::OverLimit : CallStatus::Failed;

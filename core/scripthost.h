@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <string>
 
 // The one script interpreter of the program. Its globals are also the configuration
@@ -45,10 +46,13 @@ enum class CallStatus { Ok, Failed, OverLimit };
 // instructions are slow (an error raised at each, a recursion that grows the stack
 // to its limit again and again) is stopped as well.
 constexpr int LIMITED_CALL_MILLISECONDS = 50;
+// What a CallLimited call may allocate beyond what the interpreter held when it began.
+constexpr size_t LIMITED_CALL_BYTES = size_t(64) << 20;
 // Calls the function lying under the nargs arguments on top of the stack (both are
 // popped) in a protected call with the given trust that stops the script once it has
 // run about instructionLimit virtual-machine instructions, or LIMITED_CALL_MILLISECONDS
-// have passed: a runaway loop cannot hang the game, and a pcall inside the script
+// have passed, or it runs out of its LIMITED_CALL_BYTES: a runaway loop cannot hang
+// the game nor a runaway allocation exhaust its memory, and a pcall inside the script
 // cannot hold the stop (once over the limit every further instruction fails). On Ok, resultCount results are left on the
 // stack; otherwise nothing. A Failed call is reported like any script error; an
 // OverLimit one is left to the caller, who knows what to say and what to switch off.

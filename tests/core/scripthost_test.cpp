@@ -326,9 +326,17 @@ TEST_F(ScriptHostTest, LimitedCallsStopAtTheirLimitAndLeaveNoLimitBehind)
 	EXPECT_EQ(CallLimited("return dofile('/dev/null')", 50000), Script::CallStatus::Failed);
 	EXPECT_EQ(Script::CurrentTrust(), Script::Trust::Trusted);
 	EXPECT_EQ(lua_gettop(L), top);
-	// Ordinary scripts afterwards run as long as they need.
+	// A string doubled without end runs out of the call's memory long before its
+	// instructions; a pcall in the script does not hold it either.
+	EXPECT_EQ(CallLimited("local s = 'x' for i = 1, 40 do s = s .. s end", 1000000), Script::CallStatus::OverLimit);
+	EXPECT_EQ(CallLimited("local s = 'x' while true do pcall(function() s = s .. s end) end", 1000000),
+		Script::CallStatus::OverLimit);
+	EXPECT_EQ(lua_gettop(L), top);
+	// Ordinary scripts afterwards run as long as they need, and take what they need.
 	Run("n = 0 for i = 1, 3000000 do n = n + 1 end");
 	EXPECT_EQ(Value("n"), "3000000");
+	Run("local s = 'x' for i = 1, 27 do s = s .. s end big = #s");
+	EXPECT_EQ(Value("big"), "134217728");
 }
 
 // A limited call made from inside one counts against the outer limit: a loop that
