@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "game/game.h"
 #include "math/view.h"
+#include "math/viewsetup.h"
 #include "objects/model.h"
 #include "render/particle.h"
 #include "render/render.h"
@@ -126,9 +127,22 @@ void RenderDiagnostics(ViewState& view)
 	GameLoop::RenderDiagnostics(view);
 }
 
-bool GetViewerPose(const MOriented*, vec3*, vec3*, vec3*)
+ViewPose GetViewPose(const MOriented* viewer)
 {
-	return false;
+	const ViewPose fallback = GetDefaultViewPose();
+	if (!viewer) return fallback;
+	ViewPose pose = ViewPose::FromMatrix(viewer->Orientation);
+	pose.Location = viewer->GetLocation();
+	ViewSetup::SanitizePose(&pose, fallback);
+	return pose;
+}
+
+ViewPose GetDefaultViewPose()
+{
+	// The flight tool's overview: high enough to see over the nearest ridge, where the
+	// origin itself would lie inside the mountain.
+	constexpr float ALTITUDE = 120, HEADING = 90, PITCH = -10;
+	return ViewPose::FromAngles(vec3(0, TerrainMesh::GetHeight(0, 0) + ALTITUDE, 0), HEADING, PITCH);
 }
 
 } // namespace Modules

@@ -34,7 +34,8 @@ const char* USAGE =
 	"  Data=<dir>                    textures (default: the build's data directory)\n"
 	"  FlightFrames=600 FlightWidth=1024 FlightHeight=768\n"
 	"  FlightCameraX=0 FlightCameraZ=0 [FlightCameraY=] FlightCameraHeading=0 FlightCameraPitch=-10\n"
-	"  FlightRadius=1500 FlightAltitude=120   a loop round the camera point (0: stand still)\n"
+	"  FlightRadius=1500 FlightAltitude=120   a loop round the camera point (0: stand still;\n"
+	"                                 a FlightCameraY below the ground becomes FlightAltitude above it)\n"
 	"  FlightPath=<PerfTestPath.dat> a path file instead of the loop\n"
 	"  Screenshot=<file.ppm>         the last frame\n"
 	"  and any game setting (TerrainMeshSlider=6, TextureDetailSlider=6, NoTerrainTexture=1, ...)\n";
@@ -102,7 +103,9 @@ int Run(int argc, char** argv)
 
 	const std::string terrain = FlightTerrain::Load(source);
 	const TerrainFlight::Settings settings = TerrainFlight::ReadSettings();
-	const Path path = TerrainFlight::MakePath(settings);
+	std::string warning;
+	const Path path = TerrainFlight::MakePath(settings, &warning);
+	if (!warning.empty()) std::fprintf(stderr, "velmora-flight: %s\n", warning.c_str());
 	std::printf("%s\n", terrain.c_str());
 	std::printf("%d frames at %d x %d, %u cores, path of %d points\n", frames, width, height,
 		std::thread::hardware_concurrency(), path.GetPointCount());
