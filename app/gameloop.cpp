@@ -91,9 +91,12 @@ UpdateState TakeOldest()
 	return state;
 }
 
-void RunUpdate(const UpdateState& state)
+void RunUpdate(const UpdateState& sampled)
 {
-	LastProcessedTicks = state.Ticks;
+	LastProcessedTicks = sampled.Ticks;
+	UpdateState state = sampled;
+	state.SpeedScale = SpeedScale;
+	Input::GetStepEvents(&state.Events);
 	CurrentHooks.DoUpdates(state);
 }
 

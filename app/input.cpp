@@ -20,7 +20,7 @@ namespace Input {
 namespace {
 
 constexpr int EVENT_RING_SIZE = 100;
-constexpr int KEY_INPUT_SIZE = 19;
+constexpr int KEY_INPUT_SIZE = StepEvents::MAX_TYPED;
 constexpr int MOUSE_RING_SIZE = 8;
 
 constexpr float DEAD_ZONE = 0.1f;
@@ -243,6 +243,20 @@ int GetAlphaInput(unsigned char* buf, int size)
 		buf[i] = KeyInputBuffer[i].load();
 	buf[count] = 0;
 	return count;
+}
+
+void GetStepEvents(StepEvents* out)
+{
+	*out = StepEvents();
+	const int count = WindowSize();
+	for (int i = 0; i < count; i++) {
+		const EventInfo e = WindowEvent(i);
+		if (!IsButton(e.ID)) continue;
+		(e.Down ? out->Down : out->Up) |= uint64_t(1) << e.ID;
+	}
+	out->TypedCount = std::min(KeyInputCount.load(), KEY_INPUT_SIZE);
+	for (int i = 0; i < out->TypedCount; i++)
+		out->Typed[i] = KeyInputBuffer[i].load();
 }
 
 void NotifyMouseStatus(int x, int y, int buttons)

@@ -45,6 +45,9 @@ void NotifyAlphaKeyClick(unsigned char c);
 // Copies the characters typed since the last step, at most size - 1, NUL-terminated;
 // returns the count. Reading does not clear.
 int GetAlphaInput(unsigned char* buf, int size);
+// The events of the current step's window (CheckForEvent) and the characters typed
+// (GetAlphaInput), for the step record.
+void GetStepEvents(StepEvents* out);
 
 void NotifyMouseStatus(int x, int y, int buttons);
 void GetMouseStatus(float* x, float* y, int* buttons);

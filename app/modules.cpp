@@ -2,11 +2,13 @@
 
 #include "app/guimovies.h"
 #include "app/input.h"
+#include "app/mountainloadhost.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
+#include "game/gameloadscreen.h"
 #include "math/view.h"
 #include "math/viewsetup.h"
 #include "objects/model.h"
@@ -44,6 +46,7 @@ void CloseDevices()
 void OpenGame()
 {
 	Model::Open();
+	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
@@ -61,6 +64,7 @@ void CloseGame()
 	TerrainMesh::Close();
 	TerrainModel::Close();
 	Game::Close();
+	Game::SetLoadHost(nullptr);
 	Model::Close();
 }
 
@@ -112,8 +116,9 @@ void RenderBoarderShadow(ViewState&)
 
 void RenderEffects(ViewState& view, bool firstView)
 {
-	Particle::Render(view);
-	Weather::RenderOverlay(view, firstView);
+	// The frame's triangle count holds every object drawn, effects included.
+	Model::AddToTriangleCount(Particle::Render(view));
+	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
 void RenderUI(ViewState& view, int)

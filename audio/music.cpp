@@ -6,7 +6,6 @@
 #include <random>
 #include <sstream>
 
-#include "app/input.h"
 #include "audio/musicfiles.h"
 #include "audio/sound.h"
 #include "core/config.h"
@@ -89,15 +88,15 @@ void CheckTrackPlayer(int ticks)
 		PlayNext();
 }
 
-void HandleButtons()
+void HandleButtons(const Input::StepEvents& events)
 {
 	if (TrackCount == 0)
 		return;
-	if (Input::CheckForEventDown(Input::F3))
+	if (events.WentDown(Input::F3))
 		PlayAt(CurrentPosition - 1);
-	if (Input::CheckForEventDown(Input::F4))
+	if (events.WentDown(Input::F4))
 		PlayAt(CurrentPosition + 1);
-	if (Input::CheckForEventDown(Input::F2))
+	if (events.WentDown(Input::F2))
 		CaptionTimer = MusicCaption::SHOW_TIME;
 }
 
@@ -203,7 +202,7 @@ void Update(const UpdateState& state)
 	StepFader(state.DeltaTicks);
 	CaptionTimer = std::max(0, CaptionTimer - state.DeltaTicks);
 	CheckTrackPlayer(state.Ticks);
-	HandleButtons();
+	HandleButtons(state.Events);
 }
 
 void Render(const ViewState&)

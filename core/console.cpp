@@ -1,6 +1,5 @@
 #include "core/console.h"
 
-#include "app/input.h"
 #include "core/config.h"
 #include "core/scripthost.h"
 #include "core/updatestate.h"
@@ -241,11 +240,9 @@ bool IsActive()
 	return Active;
 }
 
-void Update(const UpdateState&)
+void Update(const UpdateState& state)
 {
-	unsigned char typed[LINE_SIZE];
-	const int count = Input::GetAlphaInput(typed, sizeof typed);
-	for (int i = 0; i < count; ++i) HandleCharacter(typed[i]);
+	for (int i = 0; i < state.Events.TypedCount; ++i) HandleCharacter(state.Events.Typed[i]);
 }
 
 void Log(const char* text)

@@ -21,7 +21,7 @@ void Open();
 void Close();
 bool IsActive();
 
-// Handles the characters typed during this step (Input::GetAlphaInput).
+// Handles the characters typed during this step (state.Events).
 void Update(const UpdateState& state);
 // Draws the watch value while the console is closed, and the console itself while it
 // is open, on the 640 x 480 overlay screen in the fixed-width font (app/consoledraw.cpp).

@@ -3,6 +3,9 @@
 // The control state sampled with every update step and the names of its buttons:
 // plain records that the step record carries to every module. The devices that
 // fill them are the application's (app/input.h).
+
+#include <cstdint>
+
 namespace Input {
 
 enum ButtonID {
@@ -58,5 +61,21 @@ struct InputState {
 	int MouseButtons = 0;
 	bool Buttons[BUTTON_COUNT] = {};
 };
+
+// What happened on the buttons and keyboard during one step: the buttons that went
+// down and up (bit b for button b) and the characters typed (Unicode 1-127 and the
+// editing codes), oldest first.
+struct StepEvents {
+	static constexpr int MAX_TYPED = 19; // the key-input buffer keeps the last 19
+
+	uint64_t Down = 0;
+	uint64_t Up = 0;
+	unsigned char Typed[MAX_TYPED] = {};
+	int TypedCount = 0;
+
+	bool WentDown(ButtonID id) const { return id >= 0 && id < BUTTON_COUNT && (Down >> id & 1); }
+	bool WentUp(ButtonID id) const { return id >= 0 && id < BUTTON_COUNT && (Up >> id & 1); }
+};
+static_assert(BUTTON_COUNT <= 64, "StepEvents holds one bit per button");
 
 } // namespace Input

@@ -6,7 +6,9 @@
 #include "core/multiplayer.h"
 #include "core/scripthost.h"
 #include "game/finish.h"
+#include "game/gameplayers.h"
 #include "game/gamestate.h"
+#include "game/highscore.h"
 #include "game/startlocation.h"
 #include "objects/mdynamic.h"
 #include "render/weather.h"
@@ -96,8 +98,15 @@ void CallAll(const HookList& list)
 ModuleHooks DefaultModuleHooks()
 {
 	ModuleHooks hooks{};
+	hooks.OpenHighScores = &HighScore::Open;
+	hooks.CloseHighScores = &HighScore::Close;
+	hooks.ClearHighScores = &HighScore::Clear;
+	hooks.ReadHighScores = &HighScore::Read;
 	hooks.ResetWeather = &WeatherReset;
 	hooks.LoadPolygonRegions = &CheckAndDropRegions;
+	hooks.SavePlayers = &SavePlayers;
+	hooks.HighestRunCompleted = &PlayerHighestRunCompleted;
+	hooks.CompletedRun = &PlayerCompletedRun;
 	return hooks;
 }
 
@@ -122,6 +131,7 @@ void Open()
 void Close()
 {
 	if (Hooks.SavePlayers) Hooks.SavePlayers();
+	ReleasePlayers();
 	if (Hooks.CloseHighScores) Hooks.CloseHighScores();
 	if (Hooks.MountainClearUI) Hooks.MountainClearUI();
 	ResetMountainState();

@@ -165,8 +165,9 @@ struct ModuleHooks {
 	int (*GetUIMode)();
 	void (*SetUIMode)(int mode, int ticks);
 };
-// What the program has today: the weather reset, and the regions section checked
-// and dropped until the region module reads it.
+// What the program has today: the local high scores, the players' profiles
+// (game/gameplayers.h), the weather reset, and the regions section checked and
+// dropped until the region module reads it.
 ModuleHooks DefaultModuleHooks();
 void SetModuleHooks(const ModuleHooks& hooks);
 const ModuleHooks& GetModuleHooks();

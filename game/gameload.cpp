@@ -1,7 +1,5 @@
 // Loading and clearing a mountain.
 #include "core/binaryreader.h"
-#include "app/gameloop.h"
-#include "app/mainmodule.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/error.h"
@@ -30,7 +28,12 @@ constexpr int LOADING_FRAME_MS = 100;
 constexpr int MAX_LOADING_FRAME_DELTA = 200;
 constexpr const char* CACHE_EXTENSION = ".dat";
 
-LoadingScreen* Screen = &DefaultLoadingScreen();
+LoadingScreen* ScreenOverride = nullptr;
+
+LoadingScreen& Screen()
+{
+	return ScreenOverride ? *ScreenOverride : GetLoadHost().Screen();
+}
 bool ScreenShown = false; // between Begin and End, as LoadingPlayer is set
 int LastFrameTicks = 0;
 LoadReport LastReport;
@@ -60,8 +63,8 @@ private:
 
 class PausedInputs {
 public:
-	PausedInputs() { GameLoop::PauseInputs(); }
-	~PausedInputs() { GameLoop::UnpauseInputs(); }
+	PausedInputs() { GetLoadHost().PauseInputs(); }
+	~PausedInputs() { GetLoadHost().UnpauseInputs(); }
 	PausedInputs(const PausedInputs&) = delete;
 	PausedInputs& operator=(const PausedInputs&) = delete;
 };
@@ -69,7 +72,7 @@ public:
 void ShowScreen(const char* mountain)
 {
 	const std::string caption = LocalisedText("loading_caption", "loading...");
-	Screen->Begin(mountain, caption.c_str());
+	Screen().Begin(mountain, caption.c_str());
 	ScreenShown = true;
 	LastFrameTicks = Timer::GetTicks(); // the step of the first frame is 0, not the time since the last load
 	LoadingTick(true);
@@ -80,7 +83,7 @@ void HideScreen()
 {
 	if (!ScreenShown) return;
 	ScreenShown = false;
-	Screen->End();
+	Screen().End();
 }
 
 void Caption(const char* id, const char* fallback)
@@ -241,30 +244,30 @@ void LoadSteps(const char* name)
 
 void SetLoadingScreen(LoadingScreen* screen)
 {
-	Screen = screen ? screen : &DefaultLoadingScreen();
+	ScreenOverride = screen;
 }
 
 LoadingScreen& GetLoadingScreen()
 {
-	return *Screen;
+	return Screen();
 }
 
 void LoadingTick(bool force)
 {
 	// A quit asked for during a load ends it (the load then clears what it read).
-	Main::CheckQuit();
+	GetLoadHost().CheckQuit();
 	const int now = Timer::GetTicks();
 	if (!force && now - LastFrameTicks < LOADING_FRAME_MS) return;
 	const int delta = std::clamp(now - LastFrameTicks, 0, MAX_LOADING_FRAME_DELTA);
 	LastFrameTicks = now;
 	if (!ScreenShown) return;
-	Screen->DrawFrame(delta);
+	Screen().DrawFrame(delta);
 }
 
 void LoadingMessage(const char* text)
 {
 	if (!ScreenShown) return;
-	Screen->SetMessage(text);
+	Screen().SetMessage(text);
 	LoadingTick(true);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the player sees while a mountain loads. By default the GUI movie
+// What the player sees while a mountain loads, and what a load needs of the program
+// around it. The game's start-up installs a host whose screen is the GUI movie
 // "loading_message.ggm" (actor 501 the caption, actor 500 the step) on the whole
-// window while a GUI is open, else one progress line per step on standard output.
+// window while a GUI is open, else one progress line per step on standard output;
+// without a host a load pauses nothing, is never cut short and prints the lines.
 namespace Game {
 
 class LoadingScreen {
@@ -18,8 +20,27 @@ public:
 	virtual void End() = 0;
 };
 
-LoadingScreen& DefaultLoadingScreen();
-// Not owned; null restores the default.
+class LoadHost {
+public:
+	virtual ~LoadHost() = default;
+	// Around the whole load: the input sampler must not fill its ring meanwhile.
+	virtual void PauseInputs() = 0;
+	virtual void UnpauseInputs() = 0;
+	// At every loading tick: throws to end the load when a quit was asked for (the
+	// load then clears what it read).
+	virtual void CheckQuit() = 0;
+	// The screen of every load, unless SetLoadingScreen overrides it.
+	virtual LoadingScreen& Screen() = 0;
+};
+
+// One progress line per step on standard output.
+LoadingScreen& LinesLoadingScreen();
+
+// Not owned; null restores the plain host.
+void SetLoadHost(LoadHost* host);
+LoadHost& GetLoadHost();
+
+// Not owned; null restores the host's screen.
 void SetLoadingScreen(LoadingScreen* screen);
 LoadingScreen& GetLoadingScreen();
 

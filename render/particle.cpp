@@ -1,12 +1,10 @@
 #include "render/particle.h"
 
-#include "app/gameloop.h"
 #include "core/config.h"
 #include "core/error.h"
 #include "image/bitmap.h"
 #include "image/psdread.h"
 #include "math/view.h"
-#include "objects/model.h"
 #include "render/particledraw.h"
 #include "render/particlesprites.h"
 #include "render/texture.h"
@@ -64,10 +62,10 @@ void Close()
 
 void Update(const UpdateState& state)
 {
-	TotalDeltaTicks += GameLoop::GetSpeedScale() * float(state.DeltaTicks);
+	TotalDeltaTicks += state.ScaledDeltaTicks();
 }
 
-void Render(const ViewState& view)
+int Render(const ViewState& view)
 {
 	TriangleCount = 0;
 	if (Config::GetBool("Particles")) {
@@ -89,9 +87,9 @@ void Render(const ViewState& view)
 			glPopMatrix();
 		}
 		TriangleCount = 2 * count;
-		Model::AddToTriangleCount(TriangleCount);
 	}
 	TotalDeltaTicks = 0;
+	return TriangleCount;
 }
 
 int GetTriangleCount() { return TriangleCount; }

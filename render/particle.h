@@ -22,9 +22,9 @@ void Close();
 // Adds the step's scaled milliseconds to the time the next draw moves the particles.
 void Update(const UpdateState& state);
 // When "Particles" is on: ages, moves and draws every particle. Always starts the
-// next interval.
-void Render(const ViewState& view);
-// What the last Render added to the frame's triangle count (two per sprite).
+// next interval. Returns the triangles drawn (two per sprite) for the frame's count.
+int Render(const ViewState& view);
+// What the last Render drew.
 int GetTriangleCount();
 
 void PointSource(TypeID type, const SourceInfo& a, const SourceInfo& b, int count, int ticks);

@@ -1,12 +1,10 @@
 #include "render/weather.h"
 
-#include "app/gameloop.h"
 #include "core/config.h"
 #include "core/scripthost.h"
 #include "image/bitmap.h"
 #include "image/psdread.h"
 #include "math/view.h"
-#include "objects/model.h"
 #include "render/particledraw.h"
 #include "render/render.h"
 #include "render/snowfall.h"
@@ -46,6 +44,8 @@ CloudLayer Cloud[CLOUD_LAYERS] = {{3, 0, 0, 0, 0}, {4, 0, 0, 0, 0}};
 Render::Texture* CloudTexture = nullptr;
 std::mt19937 Random(DEFAULT_SEED);
 int TriangleCount = 0;
+// The speed scale of the last step: the flakes drift in game time.
+float SpeedScale = 1;
 
 int WeatherReset_lua(lua_State* L)
 {
@@ -183,6 +183,7 @@ void Close()
 {
 	OpenFlag = false;
 	FlakesInited = false;
+	SpeedScale = 1;
 	// Textures live in the GL context that is about to go; a reopened context
 	// gets new ones.
 	Render::DeleteTexture(SnowflakeTexture);
@@ -201,7 +202,8 @@ void Reset()
 void Update(const UpdateState& state)
 {
 	DeltaTicks = state.DeltaTicks > MAX_DELTA_TICKS - DeltaTicks ? MAX_DELTA_TICKS : DeltaTicks + state.DeltaTicks;
-	const float seconds = GameLoop::GetSpeedScale() * state.DeltaT;
+	SpeedScale = state.SpeedScale;
+	const float seconds = state.ScaledDeltaT();
 	AdvanceCloudLayer(&Cloud[0], Config::GetFloat("Cloud0UVRepeat"), Config::GetFloat("Cloud0XSpeed"),
 		Config::GetFloat("Cloud0ZSpeed"), seconds);
 	AdvanceCloudLayer(&Cloud[1], Config::GetFloat("Cloud1UVRepeat"), Config::GetFloat("Cloud1XSpeed"),
@@ -235,13 +237,13 @@ void RenderBackdrop(const ViewState& view)
 	glDepthMask(GL_TRUE);
 }
 
-void RenderOverlay(const ViewState& view, bool advance)
+int RenderOverlay(const ViewState& view, bool advance)
 {
 	TriangleCount = 0;
 	if (!FlakesInited || Config::GetBool("F4Pressed")) InitFlakes();
-	if (Flakes.Count() == 0 || !Config::GetBool("Snowfall")) return;
+	if (Flakes.Count() == 0 || !Config::GetBool("Snowfall")) return 0;
 	if (advance) {
-		const float dt = float(DeltaTicks) * GameLoop::GetSpeedScale();
+		const float dt = float(DeltaTicks) * SpeedScale;
 		DeltaTicks = 0;
 		// Opposite to the camera's move, so the flakes stand still in the world while
 		// the box travels with the camera.
@@ -251,7 +253,7 @@ void RenderOverlay(const ViewState& view, bool advance)
 	}
 	DrawFlakes(view);
 	TriangleCount = Flakes.Count();
-	Model::AddToTriangleCount(TriangleCount);
+	return TriangleCount;
 }
 
 int GetTriangleCount() { return TriangleCount; }

@@ -31,13 +31,16 @@ void Close();
 bool IsOpen();
 // Runs weather_reset('skydome.psd'): on every mountain load.
 void Reset();
-// Accumulates ticks for the snow and scrolls the clouds.
+// Accumulates ticks for the snow and scrolls the clouds, in game time (the step's
+// speed scale).
 void Update(const UpdateState& state);
 // Dome and clouds, first thing in the far pass.
 void RenderBackdrop(const ViewState& view);
-// The snowfall; advance moves the flakes (first view of a frame only).
-void RenderOverlay(const ViewState& view, bool advance);
-// What the last RenderOverlay added to the frame's triangle count (one per flake).
+// The snowfall; advance moves the flakes (first view of a frame only) by the ticks
+// since the last advance at the last step's speed scale. Returns the triangles drawn
+// (one per flake) for the frame's count.
+int RenderOverlay(const ViewState& view, bool advance);
+// What the last RenderOverlay drew.
 int GetTriangleCount();
 
 const vec3& GetSunDirection();

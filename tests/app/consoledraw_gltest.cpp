@@ -30,8 +30,9 @@ protected:
 
 	static void Type(const std::string& text)
 	{
-		const UpdateState state;
 		for (char c : text) Input::NotifyAlphaKeyClick(static_cast<unsigned char>(c));
+		UpdateState state;
+		Input::GetStepEvents(&state.Events);
 		Console::Update(state);
 		Input::EndFrameNotify();
 	}

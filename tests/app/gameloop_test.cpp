@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "app/gameloop.h"
+#include "app/input.h"
 #include "app/mainmodule.h"
 #include "core/multiplayer.h"
 #include "core/timer.h"
@@ -51,6 +52,8 @@ protected:
 	void TearDown() override
 	{
 		GameLoop::SetHooks(GameLoop::DefaultHooks());
+		GameLoop::SetSpeedScale(1);
+		Input::ClearEvents();
 		Timer::SetClock(nullptr);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
@@ -69,6 +72,43 @@ TEST_F(GameLoopTest, AnEmptyRingIsSampledAtOnceWithAtLeastOneMillisecond)
 	GameLoop::Update();
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].DeltaTicks, 20);
+}
+
+// The modules learn the speed scale and the step's button events from the step
+// record alone: what was sampled is handed on with both filled in.
+TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
+{
+	Input::ClearEvents();
+	GameLoop::SetSpeedScale(0.25f);
+	Input::NotifyKeyEvent(Input::F3, true, true);
+	Input::NotifyKeyEvent(Input::LEFT, false, false);
+	Input::EndFrameNotify(); // the window now holds both events
+	Input::NotifyAlphaKeyClick('x');
+	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 1u);
+	const UpdateState& step = Updates[0];
+	EXPECT_FLOAT_EQ(step.SpeedScale, 0.25f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaTicks(), 5.0f);
+	EXPECT_FLOAT_EQ(step.ScaledDeltaT(), 0.005f);
+	EXPECT_TRUE(step.Events.WentDown(Input::F3));
+	EXPECT_FALSE(step.Events.WentUp(Input::F3));
+	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
+	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	ASSERT_EQ(step.Events.TypedCount, 2);
+	EXPECT_EQ(step.Events.Typed[0], 'x');
+	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
+
+	// The next window is empty again.
+	Input::EndFrameNotify();
+	AdvanceMs(20);
+	GameLoop::Update();
+	ASSERT_EQ(Updates.size(), 2u);
+	EXPECT_EQ(Updates[1].Events.Down, 0u);
+	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 
 TEST_F(GameLoopTest, AStallBecomesOneCappedStep)

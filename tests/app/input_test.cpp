@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -190,6 +191,11 @@ TEST_F(InputTest, TwentyCharactersInOneStepKeepTheLast19)
 	ASSERT_EQ(typed.size(), 19u);
 	for (int i = 0; i < 19; i++)
 		EXPECT_EQ(typed[i], 'b' + i);
+	// The step record holds the same characters.
+	Input::StepEvents events;
+	Input::GetStepEvents(&events);
+	ASSERT_EQ(events.TypedCount, 19);
+	EXPECT_TRUE(std::equal(typed.begin(), typed.end(), events.Typed));
 	// Reading does not clear; the end of the step does.
 	EXPECT_EQ(TypedCharacters().size(), 19u);
 	Input::EndFrameNotify();

@@ -252,6 +252,7 @@ protected:
 		Input::EndFrameNotify();
 		UpdateState state;
 		state.Ticks = now;
+		Input::GetStepEvents(&state.Events);
 		Music::Update(state);
 		Input::EndFrameNotify();
 	}

@@ -36,10 +36,11 @@ protected:
 	// buffer holds 19).
 	static void Keys(const std::vector<unsigned char>& codes)
 	{
-		const UpdateState state;
 		for (size_t i = 0; i < codes.size(); ++i) {
 			Input::NotifyAlphaKeyClick(codes[i]);
 			if (i % 7 == 6 || i + 1 == codes.size()) {
+				UpdateState state;
+				Input::GetStepEvents(&state.Events);
 				Console::Update(state);
 				Input::EndFrameNotify();
 			}

@@ -279,6 +279,7 @@ protected:
 		Game::ResetHookFunctionsForTesting();
 		Game::SetModuleHooks(Game::DefaultModuleHooks());
 		Game::SetLoadingScreen(nullptr);
+		Game::SetLoadHost(nullptr);
 		InitStartLocation::SetRiderFactory(nullptr);
 		Surface::CloseSurfaceShader();
 		TerrainModel::Close();

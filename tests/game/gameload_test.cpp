@@ -418,6 +418,23 @@ public:
 	std::vector<int> Deltas;
 };
 
+// A host that records what a load asks of it and reports a quit at a chosen tick.
+class RecordingHost : public Game::LoadHost {
+public:
+	void PauseInputs() override { Calls.push_back("pause"); }
+	void UnpauseInputs() override { Calls.push_back("unpause"); }
+	void CheckQuit() override
+	{
+		if (++Ticks == QuitAtTick) throw Error("quit during the load");
+	}
+	Game::LoadingScreen& Screen() override { return Shown; }
+
+	std::vector<std::string> Calls;
+	int Ticks = 0;
+	int QuitAtTick = 0;
+	RecordingScreen Shown;
+};
+
 int64_t ClockMicroseconds = 0;
 
 } // namespace
@@ -460,4 +477,39 @@ TEST_F(GameLoadTest, LoadingFramesComeAtMostEvery100MsWithTheirStepLimitedTo200)
 		if (delta != 0) moving.push_back(delta);
 	EXPECT_EQ(moving, (std::vector<int>{100, 200, 30}));
 	EXPECT_GE(screen.Deltas.size(), 8u); // a forced frame for the start and each step
+}
+
+TEST_F(GameLoadTest, TheHostHoldsTheInputsForTheWholeLoadShowsItsScreenAndItsQuitEndsTheLoad)
+{
+	WriteMountain("small", ThreeRuns());
+	RecordingHost host;
+	Game::SetLoadHost(&host);
+	Load("small");
+	EXPECT_EQ(host.Calls, (std::vector<std::string>{"pause", "unpause"}));
+	ASSERT_GT(host.Ticks, 2);
+	ASSERT_FALSE(host.Shown.Steps.empty());
+	EXPECT_EQ(host.Shown.Steps.front(), "begin small: loading...");
+	EXPECT_EQ(host.Shown.Steps.back(), "end");
+
+	// A quit at the first tick or in the middle: the inputs run again, the screen
+	// closes, nothing is left.
+	for (const int quitAt : {1, host.Ticks / 2}) {
+		SCOPED_TRACE(quitAt);
+		host.Calls.clear();
+		host.Shown.Steps.clear();
+		host.Ticks = 0;
+		host.QuitAtTick = quitAt;
+		EXPECT_EQ(ErrorOf([] { Game::LoadMountain("small"); }), "quit during the load");
+		EXPECT_EQ(host.Calls, (std::vector<std::string>{"pause", "unpause"}));
+		EXPECT_EQ(host.Shown.Steps.back(), "end");
+		EXPECT_EQ(Snapshot(), Nothing);
+	}
+
+	// An override still wins over the host's screen.
+	RecordingScreen screen;
+	Game::SetLoadingScreen(&screen);
+	host.QuitAtTick = 0;
+	Load("small");
+	EXPECT_FALSE(screen.Steps.empty());
+	Game::SetLoadHost(nullptr);
 }

@@ -53,12 +53,11 @@ protected:
 TEST_F(ParticleGL, FreshParticleIsAnOpaqueCameraFacingSprite)
 {
 	EmitHovering(0);
-	Model::ResetTriangleCount();
-	Particle::Render(NearView());
+	const int drawn = Particle::Render(NearView());
 	const Frame frame = ReadFrame();
 	KeepScreenshot("particle_fresh");
+	EXPECT_EQ(drawn, 2);
 	EXPECT_EQ(Particle::GetTriangleCount(), 2);
-	EXPECT_EQ(Model::GetRenderedTriangleCount(), 2);
 	// 0.15 m at 1 m: about 10 pixels across in this 160-pixel, 97-degree view.
 	const Rgb centre = frame.At(WIDTH / 2, HEIGHT / 2);
 	EXPECT_GT(centre.r, 245);

@@ -1,7 +1,6 @@
 // Spray particles without GL: the pool, emitters, ageing, motion and fading, sprites.
 #include "render/particle.h"
 
-#include "app/gameloop.h"
 #include "core/config.h"
 #include "math/view.h"
 #include "render/particlepool.h"
@@ -316,12 +315,10 @@ protected:
 		Config::Open();
 		Config::SetDefaults();
 		Particle::Close();
-		GameLoop::SetSpeedScale(1);
 	}
 	void TearDown() override
 	{
 		Particle::Close();
-		GameLoop::SetSpeedScale(1);
 		Config::Close();
 	}
 };
@@ -330,7 +327,7 @@ TEST_F(ParticleModule, UpdatesAccumulateScaledTicksUntilTheNextDraw)
 {
 	UpdateState state;
 	state.DeltaTicks = 40;
-	GameLoop::SetSpeedScale(0.5f);
+	state.SpeedScale = 0.5f;
 	Particle::Update(state);
 	Particle::Update(state);
 	EXPECT_FLOAT_EQ(Particle::GetTotalDeltaTicks(), 40);

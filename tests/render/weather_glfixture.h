@@ -2,7 +2,6 @@
 
 // A small window with the sky's art made in the test, and views set up as the game
 // loop sets them, for the weather and particle tests on a real GL context.
-#include "app/gameloop.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/utility.h"
@@ -40,7 +39,6 @@ protected:
 		Config::SetDefaults();
 		Console::Open();
 		Utility::SetDefaultPath("");
-		GameLoop::SetSpeedScale(1);
 		Render::SetWindowFullscreen(false);
 		Render::SetWindowWidth(WIDTH);
 		Render::SetWindowHeight(HEIGHT);

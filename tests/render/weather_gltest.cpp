@@ -1,8 +1,10 @@
 // The sky, clouds, fog and snowfall drawn on a real GL context and read back.
 #include "render/weather.h"
 
+#include "app/modules.h"
 #include "core/scripthost.h"
 #include "objects/model.h"
+#include "render/particle.h"
 #include "render/renderstate.h"
 #include "render/snowfall.h"
 #include "render/texture.h"
@@ -191,12 +193,11 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	Weather::InitFlakes();
 	EXPECT_EQ(Weather::GetFlakeCount(), Weather::MAX_FLAKES);
 	const ViewState view = BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000);
-	Model::ResetTriangleCount();
-	Weather::RenderOverlay(view, true);
+	const int drawn = Weather::RenderOverlay(view, true);
 	const Frame frame = ReadFrame();
 	KeepScreenshot("weather_snow");
+	EXPECT_EQ(drawn, Weather::MAX_FLAKES);
 	EXPECT_EQ(Weather::GetTriangleCount(), Weather::MAX_FLAKES);
-	EXPECT_EQ(Model::GetRenderedTriangleCount(), Weather::MAX_FLAKES); // the frame statistics
 	ExpectGLStateRestored();
 	// Every near flake in the view shows where it is: its sprite's centre projects
 	// onto a bright pixel.
@@ -221,6 +222,12 @@ TEST_F(SnowfallGL, FlakesAreDrawnOverTheFrame)
 	}
 	EXPECT_GT(checked, 20);
 	EXPECT_LT(frame.CountWhere(IsBright), WIDTH * HEIGHT / 2);
+
+	// The loop's effects pass adds what it drew to the frame statistics.
+	Model::ResetTriangleCount();
+	ViewState again = view;
+	Modules::RenderEffects(again, false);
+	EXPECT_EQ(Model::GetRenderedTriangleCount(), Weather::MAX_FLAKES + Particle::GetTriangleCount());
 
 	Config::SetFloat("Snowfall", 0);
 	Weather::RenderOverlay(BeginView(vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 100, 0), ViewSetup::Z_MIN, 1000), true);
@@ -247,7 +254,7 @@ TEST_F(SnowfallGL, FlakesStayStillInTheWorldWhileTheCameraMovesAndFallWithTime)
 	UpdateState state;
 	state.DeltaTicks = 50;
 	state.DeltaT = 0.05f;
-	GameLoop::SetSpeedScale(2);
+	state.SpeedScale = 2;
 	for (int i = 0; i < 10; i++) Weather::Update(state);
 	draw(moved, false); // only the first view of a frame moves them
 	after = FlakesInWorld(moved);

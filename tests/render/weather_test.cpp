@@ -2,7 +2,6 @@
 // values, cloud drift. Snow density 0 keeps the snowflake sprite (a texture) out.
 #include "render/weather.h"
 
-#include "app/gameloop.h"
 #include "core/scriptfixture.h"
 #include "core/utility.h"
 #include "image/bitmap.h"
@@ -24,12 +23,10 @@ protected:
 		Config::SetDefaults();
 		Config::SetFloat("SnowDensity", 0);
 		Utility::SetDefaultPath("");
-		GameLoop::SetSpeedScale(1);
 	}
 	void TearDown() override
 	{
 		Weather::Close();
-		GameLoop::SetSpeedScale(1);
 		ScriptTest::TearDown();
 	}
 
@@ -129,7 +126,7 @@ TEST_F(WeatherModule, UpdateScrollsBothCloudLayersWithTheSpeedScale)
 	UpdateState state;
 	state.DeltaTicks = 100;
 	state.DeltaT = 0.1f;
-	GameLoop::SetSpeedScale(2);
+	state.SpeedScale = 2;
 	for (int i = 0; i < 25; i++) Weather::Update(state); // 5 s of game time
 	EXPECT_NEAR(Weather::GetCloudLayer(0).OffsetU, Weather::WrapCloudOffset(u0 + 0.01f), 1e-4f);
 	EXPECT_NEAR(Weather::GetCloudLayer(1).OffsetV, Weather::WrapCloudOffset(v1 - 0.05f), 1e-4f);

@@ -43,6 +43,22 @@ for name in rgb_raw rgba_rle; do
 	done
 done
 
+# Player profiles (version 3 and an old version 2) and a local high-score table.
+printf 'VMP\x03\x01\x00\x00\x00tujunga\n\x02\x00\x00\x00\x03\x00\x00\x00\xf4\x01\x00\x00\xbc\x02\x00\x00\x84\x03\x00\x00' > "$tmp/Bob.vmp"
+expect_line "$tmp/Bob.vmp" "player profile version 3, 1 mountain: 'tujunga' runs 1-3 completed, best 1:500 2:700 3:900"
+printf 'VMP\x02\x01\x00\x00\x00Testing\n\xff\xff\xff\xff' > "$tmp/Old.VMP"
+expect_line "$tmp/Old.VMP" "player profile version 2, 1 mountain: 'testing' no run completed"
+printf '1 1 1200\nAnn\n---\n\n5 1 900\nBob\n---\n\n7 2 50\nOther table\n---\n\n' > "$tmp/tujunga.local-hs.txt"
+expect_line "$tmp/tujunga.local-hs.txt" "local high scores, 2 entries: run 1 1200 'Ann', run 5 900 'Bob'"
+head -c 20 "$tmp/Bob.vmp" > "$tmp/Cut.vmp"
+out=$("$tool" "$tmp/Cut.vmp" 2>&1) && fail "a cut profile was accepted: $out"
+[[ $out == *"unexpected end of file"* ]] || fail "cut profile: no reader message: $out"
+printf '1 1 1200\n%s\n---\n' "$(printf 'n%.0s' {1..50})" > "$tmp/long.local-hs.txt"
+out=$("$tool" "$tmp/long.local-hs.txt" 2>&1) && fail "an over-long name was accepted: $out"
+[[ $out == *"line 2: player name longer than 49 characters"* ]] || fail "over-long name: $out"
+printf 'text\n' > "$tmp/notes.txt"
+"$tool" "$tmp/notes.txt" 2>/dev/null && fail "a plain text file was accepted"
+
 # A good and a bad file: the good one still summarised, the status non-zero.
 out=$("$tool" "$images/rgb_raw.psd" "$tmp/rgb_raw-20.psd" 2>/dev/null)
 [[ $? == 1 && $out == *"16 x 6"* ]] || fail "mixed good and bad: $out"

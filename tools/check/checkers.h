@@ -20,10 +20,12 @@ std::string SummarizeGModelSection(const std::string& path);
 std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
+std::string SummarizePlayer(const std::string& path);
+std::string SummarizeLocalHighScores(const std::string& path);
 std::string SummarizeAvi(const std::string& path);
 
 struct Checker {
-	const char* extension; // lower case, without the dot
+	const char* extension; // how the name ends, lower case, without the first dot
 	std::string (*summarize)(const std::string& path);
 };
 
@@ -41,5 +43,7 @@ inline constexpr Checker CHECKERS[] = {
 	{"vsm", SummarizeSModelSection},  // a solid section on its own
 	{"vob", SummarizeObjectSection},  // an object section on its own
 	{"vmt", SummarizeMountain},       // a whole mountain data file
+	{"vmp", SummarizePlayer},         // a player profile
+	{"local-hs.txt", SummarizeLocalHighScores},
 	{"avi", SummarizeAvi},            // a movie capture
 };

@@ -11,22 +11,26 @@
 
 namespace {
 
-std::string LowerExtension(const std::string& path)
+std::string LowerFileName(const std::string& path)
 {
 	const size_t slash = path.find_last_of('/');
-	const size_t dot = path.find_last_of('.');
-	if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-	std::string extension = path.substr(dot + 1);
-	for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-	return extension;
+	std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+	return name;
 }
 
+// The checker whose extension ends the name after a dot ("x.local-hs.txt" is a
+// high-score file, "x.txt" nothing), the longest such when several do.
 const Checker* FindChecker(const std::string& path)
 {
-	const std::string extension = LowerExtension(path);
-	for (const Checker& checker : CHECKERS)
-		if (extension == checker.extension) return &checker;
-	return nullptr;
+	const std::string name = LowerFileName(path);
+	const Checker* found = nullptr;
+	for (const Checker& checker : CHECKERS) {
+		const std::string ending = std::string(".") + checker.extension;
+		if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) continue;
+		if (!found || std::string(checker.extension).size() > std::string(found->extension).size()) found = &checker;
+	}
+	return found;
 }
 
 } // namespace

@@ -1,40 +1,23 @@
-// The loading screens: the GUI movie on the window when there is one, progress lines
-// on standard output otherwise (headless runs and tools).
-#include "core/console.h"
+#include "app/mountainloadhost.h"
+
+#include "app/gameloop.h"
 #include "app/guimovies.h"
+#include "app/mainmodule.h"
+#include "core/console.h"
 #include "core/error.h"
-#include "game/gameloadscreen.h"
 #include "render/render.h"
 #include "zododiv/zododiv.h"
 
 #include <GL/gl.h>
 
-#include <cstdio>
-
-namespace Game {
+namespace MountainLoadHost {
 namespace {
 
 constexpr const char* LOADING_MOVIE = "loading_message.ggm";
 constexpr int ACTOR_STEP = 500;
 constexpr int ACTOR_CAPTION = 501;
 
-class StandardOutputScreen : public LoadingScreen {
-public:
-	void Begin(const char* mountain, const char* caption) override
-	{
-		std::printf("%s %s\n", caption, mountain);
-		std::fflush(stdout);
-	}
-	void SetMessage(const char* text) override
-	{
-		std::printf("  %s\n", text);
-		std::fflush(stdout);
-	}
-	void DrawFrame(int) override {}
-	void End() override {}
-};
-
-class MovieScreen : public LoadingScreen {
+class MovieScreen : public Game::LoadingScreen {
 public:
 	// False, with nothing shown, without a GUI or the movie.
 	bool TryBegin(const char* caption)
@@ -78,33 +61,43 @@ private:
 };
 
 // The movie where it can be shown, else the lines.
-class DefaultScreen : public LoadingScreen {
+class DefaultScreen : public Game::LoadingScreen {
 public:
 	void Begin(const char* mountain, const char* caption) override
 	{
-		Current = Movie.TryBegin(caption) ? static_cast<LoadingScreen*>(&Movie) : &Lines;
-		if (Current == &Lines) Lines.Begin(mountain, caption);
+		Current = Movie.TryBegin(caption) ? static_cast<Game::LoadingScreen*>(&Movie) : &Game::LinesLoadingScreen();
+		if (Current != &Movie) Current->Begin(mountain, caption);
 	}
 	void SetMessage(const char* text) override { Current->SetMessage(text); }
 	void DrawFrame(int deltaTicks) override { Current->DrawFrame(deltaTicks); }
 	void End() override
 	{
 		Current->End();
-		Current = &Lines;
+		Current = &Game::LinesLoadingScreen();
 	}
 
 private:
-	StandardOutputScreen Lines;
 	MovieScreen Movie;
-	LoadingScreen* Current = &Lines;
+	Game::LoadingScreen* Current = &Game::LinesLoadingScreen();
+};
+
+class GameHost : public Game::LoadHost {
+public:
+	void PauseInputs() override { GameLoop::PauseInputs(); }
+	void UnpauseInputs() override { GameLoop::UnpauseInputs(); }
+	void CheckQuit() override { Main::CheckQuit(); }
+	Game::LoadingScreen& Screen() override { return Default; }
+
+private:
+	DefaultScreen Default;
 };
 
 } // namespace
 
-LoadingScreen& DefaultLoadingScreen()
+Game::LoadHost& Get()
 {
-	static DefaultScreen screen;
-	return screen;
+	static GameHost host;
+	return host;
 }
 
-} // namespace Game
+} // namespace MountainLoadHost

@@ -3,6 +3,7 @@
 #include "game/builtmountains.h"
 
 #include "app/guimovies.h"
+#include "app/mountainloadhost.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/gameloadscreen.h"
@@ -26,12 +27,12 @@ class WatchedScreen : public Game::LoadingScreen {
 public:
 	void Begin(const char* mountain, const char* caption) override
 	{
-		Game::DefaultLoadingScreen().Begin(mountain, caption);
+		MountainLoadHost::Get().Screen().Begin(mountain, caption);
 	}
-	void SetMessage(const char* text) override { Game::DefaultLoadingScreen().SetMessage(text); }
+	void SetMessage(const char* text) override { MountainLoadHost::Get().Screen().SetMessage(text); }
 	void DrawFrame(int deltaTicks) override
 	{
-		Game::DefaultLoadingScreen().DrawFrame(deltaTicks);
+		MountainLoadHost::Get().Screen().DrawFrame(deltaTicks);
 		Frames++;
 		GLint depth = 0;
 		glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
@@ -40,7 +41,7 @@ public:
 	void End() override
 	{
 		LitPixels = CountLitPixels();
-		Game::DefaultLoadingScreen().End();
+		MountainLoadHost::Get().Screen().End();
 	}
 
 	int Frames = 0;
