@@ -6,6 +6,7 @@
 #include "app/terrainflight.h"
 #include "core/config.h"
 #include "core/error.h"
+#include "core/scripthost.h"
 #include "render/render.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
@@ -37,6 +38,7 @@ const char* USAGE =
 	"  FlightRadius=1500 FlightAltitude=120   a loop round the camera point (0: stand still;\n"
 	"                                 a FlightCameraY below the ground becomes FlightAltitude above it)\n"
 	"  FlightPath=<PerfTestPath.dat> a path file instead of the loop\n"
+	"  Weather=<sunset.lua>          a weather script of the data directory, run after the load\n"
 	"  Screenshot=<file.ppm>         the last frame\n"
 	"  and any game setting (TerrainMeshSlider=6, TextureDetailSlider=6, NoTerrainTexture=1, ...)\n";
 
@@ -102,6 +104,10 @@ int Run(int argc, char** argv)
 	Weather::Open();
 
 	const std::string terrain = FlightTerrain::Load(source);
+	// The weather's sun lights the terrain: its script relights it when the sun moves.
+	if (const char* weather = Config::Get("Weather"); weather && *weather) {
+		if (!Script::RunFile(weather)) throw Error::Format("The weather script '%s' did not run", weather);
+	}
 	const TerrainFlight::Settings settings = TerrainFlight::ReadSettings();
 	std::string warning;
 	const Path path = TerrainFlight::MakePath(settings, &warning);
