@@ -1,5 +1,6 @@
 #include "app/gameloop.h"
 
+#include "app/framecapture.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mainmodule.h"
@@ -65,7 +66,7 @@ void DefaultDoUpdates(const UpdateState& state);
 void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks);
 void RecordFrameTime(int dt);
 
-Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+Hooks CurrentHooks = {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 
 void ServiceInputsThreadFunction()
 {
@@ -233,6 +234,7 @@ void Close()
 {
 	if (!IsOpen && !DevicesOpen && !SamplerThread.joinable()) return;
 
+	CloseMovieCapture(); // the movie finished while the console can still say so
 	StopInputsThread.store(true);
 	for (int i = 0; i < 21 && InputsThreadActive.load(); i++) Timer::Sleep(50);
 	if (SamplerThread.joinable()) {
@@ -264,6 +266,8 @@ void Update()
 		}
 		state.Ticks = CurrentTicks;
 		state.DeltaTicks = dt;
+		// The step the movie shows, in seconds as well, so the game runs on it.
+		state.DeltaT = float(dt) * 0.001f;
 		RunUpdate(state);
 	} else {
 		int processed = 0;
@@ -293,6 +297,8 @@ void Update()
 		MultiPlayer::SetCurrentPlayerIndex(i);
 		CurrentHooks.RenderView(i, viewports[i], LastProcessedTicks);
 	}
+	// Once per displayed frame, whatever the number of views.
+	if (CurrentHooks.CaptureFrame && CurrentHooks.CaptureFrame()) MovieFrameNumber++;
 	CurrentHooks.ShowFrame();
 	Config::SetBool("F4Pressed", false);
 }
@@ -364,7 +370,7 @@ int SetWindowCoordinates(int count, int w, int h, Viewport* out)
 
 Hooks DefaultHooks()
 {
-	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame};
+	return {&DefaultDoUpdates, &DefaultRenderView, &Render::ShowFrame, &CaptureFrame};
 }
 
 void SetHooks(const Hooks& hooks)

@@ -51,11 +51,14 @@ struct Viewport {
 int SetWindowCoordinates(int count, int windowWidth, int windowHeight, Viewport* out);
 
 // The parts of one pass of Update that tests replace: the module updates of one
-// step, the drawing of one player's view and the buffer swap.
+// step, the drawing of one player's view, the captures and the buffer swap.
 struct Hooks {
 	void (*DoUpdates)(const UpdateState& state);
 	void (*RenderView)(int playerIndex, const Viewport& viewport, int ticks);
 	void (*ShowFrame)();
+	// After the last view, before ShowFrame: true when a movie frame was added. Null
+	// captures nothing.
+	bool (*CaptureFrame)() = nullptr;
 };
 Hooks DefaultHooks();
 void SetHooks(const Hooks& hooks);

@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
@@ -9,6 +10,7 @@
 #include "core/console.h"
 #include "game/game.h"
 #include "game/gameloadscreen.h"
+#include "game/recording.h"
 #include "math/view.h"
 #include "math/viewsetup.h"
 #include "objects/model.h"
@@ -53,10 +55,12 @@ void OpenGame()
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
+	Recording::Open(&GameLoop::GetCurrentTicks);
 }
 
 void CloseGame()
 {
+	Recording::Close();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -75,6 +79,8 @@ void LoadDefaultMountain()
 
 void Update(const UpdateState& state)
 {
+	// A frame starts before any module writes its chunks into it.
+	if (Recording::GetMode() == Recording::Mode::RECORD) Recording::InsertTimestamp(state.Ticks);
 	Music::Update(state);
 	Game::Update(state);
 	Model::Update(state);

@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "app/gameloop.h"
+#include "app/screenshot.h"
 #include "boarder/figureloader.h"
 #include "game/finish.h"
 #include "game/game.h"
@@ -41,4 +42,7 @@ void RegisterModuleInitFunctions()
 	Game::AddInitFunction(&InitTreeClump::DataInit);
 	Game::AddPostLoadFunction(&InitTreeClump::PostLoad);
 	Game::AddClearFunction(&InitTreeClump::DataClear);
+
+	// The developer keys for screenshots and wire frame, with every mountain.
+	Game::AddInitFunction(&InitScreenshot::Init);
 }

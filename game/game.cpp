@@ -8,7 +8,9 @@
 #include "game/finish.h"
 #include "game/gameplayers.h"
 #include "game/gamestate.h"
+#include "game/gamestatechunk.h"
 #include "game/highscore.h"
+#include "game/recording.h"
 #include "game/startlocation.h"
 #include "objects/mdynamic.h"
 #include "render/weather.h"
@@ -103,6 +105,7 @@ ModuleHooks DefaultModuleHooks()
 	hooks.ClearHighScores = &HighScore::Clear;
 	hooks.ReadHighScores = &HighScore::Read;
 	hooks.ResetWeather = &WeatherReset;
+	hooks.ClearRecording = &Recording::Clear;
 	hooks.LoadPolygonRegions = &CheckAndDropRegions;
 	hooks.SavePlayers = &SavePlayers;
 	hooks.HighestRunCompleted = &PlayerHighestRunCompleted;
@@ -360,6 +363,7 @@ int GetTotalScore()
 void Update(const UpdateState& state)
 {
 	if (Current.TimerActive) Current.TimerTicks += state.DeltaTicks;
+	GameStateRecording::Update(state);
 }
 
 std::string LocalisedText(const char* id, const char* fallback)

@@ -29,7 +29,9 @@ constexpr int HELI_DROP_RUN = -1;
 
 // The UI mode values the run objects look at (UI::Mode).
 constexpr int MODE_PLAYING = 12;
+constexpr int MODE_SHOWREWIND = 15;
 constexpr int MODE_SHOWFINISH = 16;
+constexpr int MODE_PLAYBACK = 30;
 
 // Player progress answered for a local player without a player object.
 constexpr int NO_PLAYER_OBJECT = -2;
@@ -117,7 +119,8 @@ void SetScore(int score);
 void AddScore(int points);
 int GetTotalScore();
 
-// Advances the run timer while it is active.
+// Advances the run timer while it is active; records the game's state while a run is
+// recorded and shows the recorded one while a recording plays (game/gamestatechunk.h).
 void Update(const UpdateState& state);
 
 // The loading screen (game/gameloadscreen.h): at most one frame per 100 ms unless

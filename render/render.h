@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include <cstdint>
+#include <string>
 
 struct matrix;
 
@@ -86,9 +87,10 @@ float GetBlitUVOffset();
 // The whole window as RGBA pixels, bottom row first, GetWindowWidth() x
 // GetWindowHeight() of them; valid until the next call.
 const uint32_t* GetScreenPixels();
-// Writes the screen to the first free "screen%02d.psd" in the current directory.
-// False when nothing was written (all 100 names taken: reported on standard output).
-bool WriteScreenshotFile();
+// Writes the screen to the first free "screen%02d.psd" in the current directory and
+// a PNG of the same number beside it. False unless both were written; message (when
+// given) receives the line for the player: the names written, or why not.
+bool WriteScreenshotFile(std::string* message = nullptr);
 // Writes the screen as a raw PPM file; false when it could not be written.
 bool WriteScreenshotFilePPM(const char* path);
 

@@ -2,6 +2,7 @@
 
 #include "core/binaryreader.h"
 #include "core/error.h"
+#include "image/pngwrite.h"
 #include "image/psdread.h"
 #include "render/render.h"
 
@@ -29,7 +30,9 @@ std::optional<std::string> NextScreenshotName(const std::function<bool(const std
 	for (int i = 0; i < SCREENSHOT_NAME_COUNT; i++) {
 		char name[32];
 		std::snprintf(name, sizeof name, "screen%02d.psd", i);
-		if (!exists(name)) return std::string(name);
+		char png[32];
+		std::snprintf(png, sizeof png, "screen%02d.png", i);
+		if (!exists(name) && !exists(png)) return std::string(name);
 	}
 	return std::nullopt;
 }
@@ -60,15 +63,38 @@ const uint32_t* GetScreenPixels()
 	return ScreenPixels.data();
 }
 
-bool WriteScreenshotFile()
+ScreenshotResult WriteScreenshotPair(const uint32_t* pixels, int width, int height)
 {
-	const std::optional<std::string> name = NextScreenshotName(FileExists);
-	if (!name) {
-		std::printf("WriteScreenshotFile(): screen00.psd to screen99.psd all exist; no screenshot written\n");
-		return false;
+	ScreenshotResult result;
+	const std::optional<std::string> psd = NextScreenshotName(FileExists);
+	if (!psd) {
+		result.Message = "No screenshot: screen00 to screen99 are all taken";
+		return result;
 	}
+	const std::string png = psd->substr(0, psd->size() - 3) + "png";
+	try {
+		WriteFileAtomically(*psd, PSDRead::Encode(pixels, width, height, false, true));
+	} catch (const Error& e) {
+		result.Message = std::string("No screenshot: ") + e.GetMessage();
+		return result;
+	}
+	try {
+		WriteFileAtomically(png, PNGWrite::Encode(pixels, width, height, true));
+	} catch (const Error& e) {
+		result.Message = "Screenshot " + *psd + ", no PNG: " + e.GetMessage();
+		return result;
+	}
+	result.Written = true;
+	result.Message = "Screenshot " + *psd + " and " + png;
+	return result;
+}
+
+bool WriteScreenshotFile(std::string* message)
+{
 	const uint32_t* pixels = GetScreenPixels();
-	return PSDRead::WriteImageData32(name->c_str(), pixels, GetWindowWidth(), GetWindowHeight(), false);
+	const ScreenshotResult result = WriteScreenshotPair(pixels, GetWindowWidth(), GetWindowHeight());
+	if (message) *message = result.Message;
+	return result.Written;
 }
 
 bool WriteScreenshotFilePPM(const char* path)

@@ -30,6 +30,14 @@ void RecordRender(int player, const GameLoop::Viewport& viewport, int)
 	Renders.push_back({player, viewport, MultiPlayer::CurrentPlayerIndex()});
 }
 void RecordShow() { Frames++; }
+int Captures = 0;
+std::vector<size_t> ViewsAtCapture;
+bool RecordCapture()
+{
+	Captures++;
+	ViewsAtCapture.push_back(Renders.size());
+	return true;
+}
 void NoInputs(Input::InputState*, float) {}
 
 class GameLoopTest : public ::testing::Test {
@@ -45,6 +53,8 @@ protected:
 		Updates.clear();
 		Renders.clear();
 		Frames = 0;
+		Captures = 0;
+		ViewsAtCapture.clear();
 		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
 		GameLoop::ResetForTesting(&NoInputs);
 		MultiPlayer::SetNumberOfLocalPlayers(1);
@@ -174,6 +184,45 @@ TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
 	EXPECT_EQ(Updates[0].DeltaTicks, 34);
 	EXPECT_EQ(Updates[0].Ticks, 34);
 	Config::Set("RecordMoviePath", nullptr);
+}
+
+// Each frame written to the movie advances the game by 34, 33, 33 ms: 30 frames per
+// second of game time, however long the frames took to draw.
+TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	Config::Set("RecordMoviePath", "capture.avi");
+	const int wallMs[] = {5, 200, 16, 1, 90, 40};
+	for (const int ms : wallMs) {
+		AdvanceMs(ms);
+		GameLoop::Update();
+	}
+	ASSERT_EQ(Updates.size(), 6u);
+	const int steps[] = {34, 33, 33, 34, 33, 33};
+	int ticks = 0;
+	for (size_t i = 0; i < Updates.size(); i++) {
+		ticks += steps[i];
+		EXPECT_EQ(Updates[i].DeltaTicks, steps[i]) << i;
+		EXPECT_EQ(Updates[i].Ticks, ticks) << i;
+		EXPECT_FLOAT_EQ(Updates[i].DeltaT, steps[i] * 0.001f) << i;
+	}
+	EXPECT_EQ(ticks, 200) << "six frames are 200 ms";
+	Config::Set("RecordMoviePath", nullptr);
+}
+
+TEST_F(GameLoopTest, OneCaptureAfterTheLastViewOfEachFrame)
+{
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	for (int players = 1; players <= 4; players++) {
+		Renders.clear();
+		ViewsAtCapture.clear();
+		Captures = Frames = 0;
+		MultiPlayer::SetNumberOfLocalPlayers(players);
+		GameLoop::Update();
+		GameLoop::Update();
+		EXPECT_EQ(Captures, 2) << players << " players";
+		EXPECT_EQ(ViewsAtCapture, (std::vector<size_t>{size_t(players), size_t(2 * players)})) << players << " players";
+	}
 }
 
 TEST_F(GameLoopTest, QuitSkipsRendering)

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL_opengl.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -288,6 +290,17 @@ TEST_F(RenderGL, ScreenshotOfAKnownFrameIsTheRightWayUp)
 	ASSERT_EQ(shot->height, HEIGHT);
 	EXPECT_EQ(shot->data[0], MakePixel(255, 0, 0, 255)) << "top row";
 	EXPECT_EQ(shot->data[(HEIGHT - 1) * WIDTH + WIDTH - 1], MakePixel(0, 0, 255, 255)) << "bottom row";
+
+	// The PNG beside it holds the same picture.
+	png_image png = {};
+	png.version = PNG_IMAGE_VERSION;
+	ASSERT_TRUE(png_image_begin_read_from_file(&png, "screen00.png")) << png.message;
+	png.format = PNG_FORMAT_RGBA;
+	std::vector<uint32_t> pngPixels(size_t(png.width) * png.height);
+	ASSERT_TRUE(png_image_finish_read(&png, nullptr, pngPixels.data(), 0, nullptr)) << png.message;
+	ASSERT_EQ(int(png.width), WIDTH);
+	ASSERT_EQ(int(png.height), HEIGHT);
+	EXPECT_TRUE(std::equal(pngPixels.begin(), pngPixels.end(), shot->data)) << "PNG and PSD differ";
 
 	ASSERT_TRUE(Render::WriteScreenshotFilePPM("frame.ppm"));
 	const std::string ppm = TempDir::Read("frame.ppm");

@@ -10,25 +10,25 @@
 
 namespace {
 
+// The build's floors (VELMORA_FLOORS), lowest first.
+const FloorTable::Floors FLOORS = {"formats", "zododiv", "core", "math", "image", "audio", "render", "terrain",
+	"objects", "boarder", "game", "ui", "app"};
+
 std::vector<std::string> Described(const std::string& root)
 {
 	std::vector<std::string> lines;
-	for (const auto& v : FloorTable::FindViolations(root)) lines.push_back(FloorTable::Describe(v));
+	for (const auto& v : FloorTable::FindViolations(root, FLOORS)) lines.push_back(FloorTable::Describe(v));
 	return lines;
 }
 
 } // namespace
 
-TEST(FloorTable, FloorsAreOrderedBottomUpAndTheGUILibraryHasOnlyTheCodecsBelowIt)
+TEST(FloorTable, AFolderIsItsIndexInTheListAndOthersAreNoFloor)
 {
-	EXPECT_EQ(FloorTable::FloorOf("formats"), 0);
-	EXPECT_EQ(FloorTable::FloorOf("zododiv"), 1);
-	EXPECT_LT(FloorTable::FloorOf("core"), FloorTable::FloorOf("math"));
-	EXPECT_LT(FloorTable::FloorOf("render"), FloorTable::FloorOf("terrain"));
-	EXPECT_LT(FloorTable::FloorOf("game"), FloorTable::FloorOf("ui"));
-	EXPECT_EQ(FloorTable::FloorOf("app"), int(FloorTable::FLOORS.size()) - 1);
-	EXPECT_EQ(FloorTable::FloorOf("tests"), -1);
-	EXPECT_EQ(FloorTable::FloorOf("App"), -1);
+	EXPECT_EQ(FloorTable::FloorOf(FLOORS, "formats"), 0);
+	EXPECT_EQ(FloorTable::FloorOf(FLOORS, "app"), 12);
+	EXPECT_EQ(FloorTable::FloorOf(FLOORS, "tests"), -1);
+	EXPECT_EQ(FloorTable::FloorOf(FLOORS, "App"), -1); // names are exact
 }
 
 // A small tree with one include of every kind: each fault is named with its file and
@@ -53,7 +53,7 @@ TEST(FloorTable, EveryIncludeAgainstTheFloorsIsNamedWithItsFileAndLine)
 	tree.Write(".git/hook.h", "#include \"app/input.h\"\n");
 
 	const std::vector<std::string> expected = {
-		"capture/: holds C++ sources but is not a floor: give it its place in tools/floors/floortable.h",
+		"capture/: holds C++ sources but is not a floor: add it to VELMORA_FLOORS in CMakeLists.txt",
 		"core/config.cpp:4: includes app/input.h, a higher floor (core < app)",
 		"game/game.h:2: includes app/input.h, a higher floor (game < app)",
 		"render/deep/part.cpp:1: includes objects/model.h, a higher floor (render < objects)",
@@ -71,5 +71,5 @@ TEST(FloorTable, ATreeThatKeepsToTheFloorsHasNoViolation)
 	tree.Write("formats/psd.h", "#pragma once\n");
 	tree.Write("zododiv/gg_psd.cpp", "#include \"formats/psd.h\"\n");
 	tree.Write("app/main.cpp", "#include \"zododiv/zododiv.h\"\n#include \"core/error.h\"\n#include \"app/loop.h\"\n");
-	EXPECT_TRUE(FloorTable::FindViolations(tree.Path()).empty());
+	EXPECT_TRUE(FloorTable::FindViolations(tree.Path(), FLOORS).empty());
 }

@@ -20,6 +20,7 @@ std::string SummarizeGModelSection(const std::string& path);
 std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
+std::string SummarizeRecording(const std::string& path);
 std::string SummarizePlayer(const std::string& path);
 std::string SummarizeLocalHighScores(const std::string& path);
 std::string SummarizeAvi(const std::string& path);
@@ -43,6 +44,7 @@ inline constexpr Checker CHECKERS[] = {
 	{"vsm", SummarizeSModelSection},  // a solid section on its own
 	{"vob", SummarizeObjectSection},  // an object section on its own
 	{"vmt", SummarizeMountain},       // a whole mountain data file
+	{"vmr", SummarizeRecording},      // a recorded run
 	{"vmp", SummarizePlayer},         // a player profile
 	{"local-hs.txt", SummarizeLocalHighScores},
 	{"avi", SummarizeAvi},            // a movie capture

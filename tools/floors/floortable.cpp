@@ -35,7 +35,7 @@ std::vector<fs::path> SourcesUnder(const fs::path& directory)
 	return files;
 }
 
-void CheckFile(const fs::path& root, const fs::path& file, int floor, std::vector<Violation>* out)
+void CheckFile(const fs::path& root, const Floors& floors, const fs::path& file, int floor, std::vector<Violation>* out)
 {
 	static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
 	std::ifstream in(file);
@@ -50,10 +50,10 @@ void CheckFile(const fs::path& root, const fs::path& file, int floor, std::vecto
 		const size_t slash = included.find('/');
 		if (slash == std::string::npos) continue; // beside the including file
 		const std::string folder = included.substr(0, slash);
-		const int target = FloorOf(folder);
+		const int target = FloorOf(floors, folder);
 		if (target > floor) {
 			out->push_back({relative, line, included,
-				"a higher floor (" + FLOORS[floor] + " < " + folder + ")"});
+				"a higher floor (" + floors[floor] + " < " + folder + ")"});
 		} else if (target < 0 && IsOutside(folder)) {
 			out->push_back({relative, line, included, "a folder outside the floors (" + folder + ")"});
 		}
@@ -62,13 +62,13 @@ void CheckFile(const fs::path& root, const fs::path& file, int floor, std::vecto
 
 } // namespace
 
-int FloorOf(const std::string& folder)
+int FloorOf(const Floors& floors, const std::string& folder)
 {
-	const auto found = std::find(FLOORS.begin(), FLOORS.end(), folder);
-	return found == FLOORS.end() ? -1 : int(found - FLOORS.begin());
+	const auto found = std::find(floors.begin(), floors.end(), folder);
+	return found == floors.end() ? -1 : int(found - floors.begin());
 }
 
-std::vector<Violation> FindViolations(const fs::path& root)
+std::vector<Violation> FindViolations(const fs::path& root, const Floors& floors)
 {
 	std::vector<fs::path> folders;
 	for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
@@ -81,15 +81,15 @@ std::vector<Violation> FindViolations(const fs::path& root)
 		const std::string folder = directory.filename().string();
 		if (IsSkipped(folder) || IsOutside(folder)) continue;
 		const std::vector<fs::path> files = SourcesUnder(directory);
-		const int floor = FloorOf(folder);
+		const int floor = FloorOf(floors, folder);
 		if (floor < 0) {
 			if (!files.empty()) {
 				violations.push_back({folder + "/", 0, "",
-					"holds C++ sources but is not a floor: give it its place in tools/floors/floortable.h"});
+					"holds C++ sources but is not a floor: add it to VELMORA_FLOORS in CMakeLists.txt"});
 			}
 			continue;
 		}
-		for (const fs::path& file : files) CheckFile(root, file, floor, &violations);
+		for (const fs::path& file : files) CheckFile(root, floors, file, floor, &violations);
 	}
 	return violations;
 }

@@ -1,5 +1,5 @@
-// velmora-floors ROOT: lists every include of the source tree at ROOT that runs up
-// the floors (tools/floors/floortable.h); exits 1 when there is one.
+// velmora-floors ROOT FLOOR...: lists every include of the source tree at ROOT that
+// runs up the floors (given lowest first); exits 1 when there is one.
 #include "floortable.h"
 
 #include <cstdio>
@@ -7,12 +7,13 @@
 
 int main(int argc, char** argv)
 {
-	if (argc != 2) {
-		std::fprintf(stderr, "usage: velmora-floors SOURCE_ROOT\n");
+	if (argc < 3) {
+		std::fprintf(stderr, "usage: velmora-floors SOURCE_ROOT FLOOR... (lowest first)\n");
 		return 2;
 	}
 	try {
-		const auto violations = FloorTable::FindViolations(argv[1]);
+		const FloorTable::Floors floors(argv + 2, argv + argc);
+		const auto violations = FloorTable::FindViolations(argv[1], floors);
 		for (const auto& v : violations) std::printf("%s\n", FloorTable::Describe(v).c_str());
 		if (!violations.empty()) {
 			std::printf("%zu include(s) against the floors\n", violations.size());
