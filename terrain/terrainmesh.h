@@ -211,6 +211,9 @@ bool VertexTest(int x, int z, uint8_t index);
 bool BoxTest(int x, int z, int half, uint8_t index);
 int GetNodesActiveCount();
 float GetDetailNudge();
+// Enablings the last update refused for want of nodes (the first of a terrain's is
+// also reported on the console).
+int GetNodesRefusedCount();
 
 // Heap guard words of block blockIndex; false when that block does not exist.
 bool GetHeapBlockGuards(int blockIndex, uint32_t* first, uint32_t* second);

@@ -1,6 +1,7 @@
 #include "terrain/terrainmesh.h"
 
 #include "core/config.h"
+#include "core/console.h"
 #include "math/view.h"
 #include "terrain/terrainmeshinternal.h"
 
@@ -20,6 +21,8 @@ int NodesEnabled = 0;
 int NodesRefused = 0;
 
 namespace {
+
+bool HeapFullReported = false;
 
 // The table answers distance tests before the first update too.
 const bool ThresholdsBuilt = (InitVertexTestLUTs(), true);
@@ -99,6 +102,11 @@ float GetDetailNudge()
 	return DetailNudge;
 }
 
+int GetNodesRefusedCount()
+{
+	return NodesRefused;
+}
+
 void Update(const ViewState& view)
 {
 	(void)ThresholdsBuilt;
@@ -114,6 +122,17 @@ void Update(const ViewState& view)
 	NodesActive = 1;
 	NodesRefused = 0;
 	if (Root) Root->Update(RootCornerData, 0);
+	// Refinement refused for want of nodes leaves the terrain coarser near the viewer
+	// than the detail setting asks: said once per terrain, counted in the statistics.
+	if (NodesRefused > 0 && !HeapFullReported) {
+		HeapFullReported = true;
+		Console::Printf("Terrain heap full: %d refinements refused, detail stays coarser", NodesRefused);
+	}
+}
+
+void ForgetHeapFullReport()
+{
+	HeapFullReported = false;
 }
 
 bool qsquare::EnableEdgeVertex(int dir, bool incrementCount, const quadcornerdata& cd)
