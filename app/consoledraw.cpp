@@ -1,9 +1,11 @@
 // The console's drawing, kept apart from its logic so that the logic tests run
-// without a window.
+// without a window. It is drawn at once, after the view's overlay, so that it stays
+// above everything else.
 #include "core/console.h"
 
-#include "app/diagtext.h"
 #include "app/guimovies.h"
+#include "render/overlay.h"
+#include "render/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,30 +13,38 @@
 
 namespace Console {
 
+namespace {
+
+void Line(int x, int y, const char* text)
+{
+	Text::RenderString(x, y, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFFFFFFFF);
+}
+
+} // namespace
+
 void Render()
 {
 	if (!GameLoop::GUIInstance()) return;
-	const unsigned WHITE = 0xFFFFFFFF;
-	const int h = DiagText::FONT_HEIGHT;
+	const int h = Text::GetFontHeight(Text::FONT_FIXED);
 
 	if (!IsActive()) {
 		std::string watch;
-		if (GetWatchText(&watch)) DiagText::Draw(10, 20, watch.c_str(), WHITE);
+		if (GetWatchText(&watch)) Line(10, 20, watch.c_str());
 		return;
 	}
 
 	const int n = GetVisibleLineCount();
-	DiagText::FillRect(0, 0, 640, n * h + 6, 0x80000000);
+	Overlay::FillRect(0, 0, 640, n * h + 6, 0x80000000);
 	// The prompt line lowest, older lines above it.
-	for (int i = 0; i < n; i++) DiagText::Draw(0, (n - i) * h, GetLine(i), WHITE);
+	for (int i = 0; i < n; i++) Line(0, (n - i) * h, GetLine(i));
 
 	// The cursor sits under the character it is before: the width of the prompt line
 	// less the width of what follows the cursor.
 	const char* prompt = GetLine(0);
 	const std::string edited = GetPromptText();
 	const size_t cursor = std::min<size_t>(static_cast<size_t>(std::max(GetCursorX(), 0)), edited.size());
-	const float x = DiagText::Width(prompt) - DiagText::Width(edited.c_str() + cursor);
-	DiagText::Draw(static_cast<int>(x), n * h, "_", WHITE);
+	const float x = Text::GetWidthExact(Text::FONT_FIXED, prompt) - Text::GetWidthExact(Text::FONT_FIXED, edited.c_str() + cursor);
+	Line(static_cast<int>(x), n * h, "_");
 }
 
 } // namespace Console

@@ -1,15 +1,19 @@
 #include "app/guimovies.h"
 
-#include "app/diagtext.h"
 #include "app/framestats.h"
 #include "app/gameloop.h"
+#include "app/input.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/error.h"
+#include "core/multiplayer.h"
 #include "core/timer.h"
 #include "math/view.h"
 #include "objects/model.h"
+#include "render/overlay.h"
+#include "render/overlayhost.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "terrain/surface.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
@@ -152,6 +156,17 @@ void OpenGUI(int width, int height)
 		throw Error::Format("Can't open the GUI for a %d x %d window.", width, height);
 	}
 	GG_File::setCurrentPath(GUI_PATH);
+	OverlayHost host;
+	host.GUI = &GUIInstance;
+	host.GUIBegin = &GUIBegin;
+	host.GUIEnd = &GUIEnd;
+	host.LoadMovie = &LoadMovie;
+	host.PauseInputs = &PauseInputs;
+	host.UnpauseInputs = &UnpauseInputs;
+	host.CurrentPlayer = &MultiPlayer::CurrentPlayerIndex;
+	host.CurrentTicks = &GetCurrentTicks;
+	host.ClearMouseEvents = &Input::ClearMouseEvents;
+	Overlay::SetHost(host);
 }
 
 void CloseGUI()
@@ -161,7 +176,7 @@ void CloseGUI()
 		s_cachedMovies.front().Movie->unRef();
 		s_cachedMovies.pop_front();
 	}
-	DiagText::Close();
+	Text::Close();
 	if (GUI) GUI->unRef();
 	GUI = nullptr;
 }
@@ -237,25 +252,34 @@ void SetShortMovieDisplay(const ShortMovieDisplay* display)
 
 void RenderDiagnostics(ViewState& view)
 {
+	const unsigned WHITE = 0xFFFFFFFF;
 	if (Config::GetBool("ShowFrameRate")) {
 		FrameTime queue[FRAME_TIME_SAMPLES];
 		GetFrameTimes(queue);
 		// The newest entry is the frame just drawn.
 		const FrameStats::FrameRates rates = FrameStats::ComputeFrameRates(queue, FRAME_TIME_SAMPLES, GetCurrentTicks(),
 			queue[FRAME_TIME_SAMPLES - 1].FrameMs);
-		DiagText::Draw(5, 12, FrameStats::FormatFrameRates(rates).c_str(), 0xFFFFFFFF);
+		Text::DrawString(5, 12, Text::FONT_FIXED, Text::ALIGN_LEFT, FrameStats::FormatFrameRates(rates).c_str(), WHITE);
 		DrawFrameGraph(queue);
 	}
 	if (Config::GetBool("ShowRenderStats")) {
 		const std::string text = GUIDiagnostics::FormatRenderStats(GUIDiagnostics::GatherRenderStats());
-		DiagText::DrawLines(5, 24, 640, text.c_str(), 0xFFFFFFFF);
+		Text::DrawMultiLineString(5, 24, Text::FONT_FIXED, Text::ALIGN_LEFT, 640, text.c_str(), WHITE);
 	}
 	if (Config::GetBool("ShowViewerLocation") && GetViewer()) {
 		const float figures[3] = {view.Viewpoint.x + 32768, view.Viewpoint.y, view.Viewpoint.z + 32768};
+		const int lineHeight = Text::GetFontHeight(Text::FONT_FIXED);
 		for (int i = 0; i < 3; i++) {
-			DiagText::Draw(20, 400 + i * DiagText::FONT_HEIGHT, DiagText::FormatNumber(figures[i], 4, 1).c_str(), 0xFF000000);
+			char text[32];
+			Text::FormatNumber(text, sizeof text, figures[i], 4, 1);
+			Text::DrawString(20, 400 + i * lineHeight, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFF000000);
 		}
 	}
+
+	// Everything queued for this view, then the console over all of it.
+	Overlay::Render(MultiPlayer::CurrentPlayerIndex());
+	Console::Render();
+
 	// One picture per request: the name is cleared once it is written.
 	const char* requested = Config::Get("SaveFramePPM");
 	if (requested && requested[0]) {

@@ -13,11 +13,12 @@ struct ViewState;
 
 namespace GameLoop {
 
-// Creates the GUI library instance for the window rectangle (0, 0, width, height)
-// and sets its file path to "gui/"; an instance open before is closed first. Throws
-// Error when the library refuses the rectangle.
+// Creates the GUI library instance for the window rectangle (0, 0, width, height),
+// sets its file path to "gui/" and hands these GUI services to the overlay, text and
+// UI modules; an instance open before is closed first. Throws Error when the library
+// refuses the rectangle.
 void OpenGUI(int width, int height);
-// Releases the cached movies, the diagnostics font and the instance.
+// Releases the cached movies, the text fonts and the instance.
 void CloseGUI();
 // The instance, null when none is open. (GameLoop::GetGUI answers with this.)
 ZodoDIV* GUIInstance();
@@ -49,9 +50,10 @@ struct ShortMovieDisplay {
 // Null restores the window's.
 void SetShortMovieDisplay(const ShortMovieDisplay* display);
 
-// The developer displays after each view, as the configuration asks: "ShowFrameRate"
-// (rates and the frame-time graph), "ShowRenderStats", "ShowViewerLocation"; then a
-// requested "SaveFramePPM" picture.
+// What is drawn after each view: the developer displays the configuration asks for
+// ("ShowFrameRate": rates and the frame-time graph, "ShowRenderStats",
+// "ShowViewerLocation"), the view's overlay (its movies and everything queued for it),
+// the console over all of it, then a requested "SaveFramePPM" picture.
 void RenderDiagnostics(ViewState& view);
 
 } // namespace GameLoop

@@ -253,6 +253,9 @@ void GetStepEvents(StepEvents* out)
 		const EventInfo e = WindowEvent(i);
 		if (!IsButton(e.ID)) continue;
 		(e.Down ? out->Down : out->Up) |= uint64_t(1) << e.ID;
+		if (e.Down && out->PressCount < StepEvents::MAX_PRESSES) {
+			out->Presses[out->PressCount++] = static_cast<unsigned char>(e.ID);
+		}
 	}
 	out->TypedCount = std::min(KeyInputCount.load(), KEY_INPUT_SIZE);
 	for (int i = 0; i < out->TypedCount; i++)

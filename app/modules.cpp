@@ -14,14 +14,18 @@
 #include "math/view.h"
 #include "math/viewsetup.h"
 #include "objects/model.h"
+#include "render/imageoverlay.h"
+#include "render/overlay.h"
 #include "render/particle.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
+#include "ui/ui.h"
 
 namespace Modules {
 
@@ -43,13 +47,46 @@ void CloseDevices()
 	Console::Close();
 }
 
+namespace {
+
+static_assert(Game::MODE_PLAYING == UI::PLAYING && Game::MODE_SHOWFINISH == UI::SHOWFINISH);
+
+int CurrentUIMode()
+{
+	return UI::GetMode();
+}
+
+void SetCurrentUIMode(int mode, int ticks)
+{
+	UI::SetMode(static_cast<UI::Mode>(mode), ticks);
+}
+
+// The game module's calls into the UI and the overlay.
+void ConnectGameToUI()
+{
+	Game::ModuleHooks hooks = Game::GetModuleHooks();
+	hooks.MountainInitUI = &UI::MountainInit;
+	hooks.MountainClearUI = &UI::MountainClear;
+	hooks.ClearOverlays = &Overlay::Clear;
+	hooks.GetUIMode = &CurrentUIMode;
+	hooks.SetUIMode = &SetCurrentUIMode;
+	Game::SetModuleHooks(hooks);
+}
+
+} // namespace
+
 // In the game loop's order: UI, models, game, overlays, text, terrain model and
 // mesh, regions, surface cache, particles, weather, recording.
 void OpenGame()
 {
+	ConnectGameToUI();
+	UI::Open();
 	Model::Open();
 	Game::SetLoadHost(&MountainLoadHost::Get());
 	Game::Open();
+	Overlay::Open();
+	ImageOverlay::Open();
+	Text::Open();
 	TerrainModel::Open();
 	TerrainMesh::Open();
 	Surface::Open();
@@ -67,9 +104,13 @@ void CloseGame()
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
+	Text::Close();
+	ImageOverlay::Close();
+	Overlay::Close();
 	Game::Close();
 	Game::SetLoadHost(nullptr);
 	Model::Close();
+	UI::Close();
 }
 
 void LoadDefaultMountain()
@@ -82,11 +123,13 @@ void Update(const UpdateState& state)
 	// A frame starts before any module writes its chunks into it.
 	if (Recording::GetMode() == Recording::Mode::RECORD) Recording::InsertTimestamp(state.Ticks);
 	Music::Update(state);
+	UI::Update(state);
 	Game::Update(state);
 	Model::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);
+	Overlay::Update(state);
 }
 
 void UpdateTerrainDetail(ViewState& view)
@@ -127,10 +170,10 @@ void RenderEffects(ViewState& view, bool firstView)
 	Model::AddToTriangleCount(Weather::RenderOverlay(view, firstView));
 }
 
-void RenderUI(ViewState& view, int)
+void RenderUI(ViewState& view, int playerIndex)
 {
+	UI::Render(view, playerIndex);
 	Music::Render(view);
-	Console::Render();
 }
 
 void RenderDiagnostics(ViewState& view)

@@ -28,8 +28,8 @@ void RenderBackdrop(ViewState& view);
 void RenderScene(ViewState& view); // terrain and objects of the current depth pass
 void RenderBoarderShadow(ViewState& view);
 void RenderEffects(ViewState& view, bool firstView); // particles and snowfall
-void RenderUI(ViewState& view, int playerIndex); // UI layer, music caption, console
-void RenderDiagnostics(ViewState& view); // frame statistics, overlays and captures after each view
+void RenderUI(ViewState& view, int playerIndex); // UI layer, music caption
+void RenderDiagnostics(ViewState& view); // frame statistics, the view's overlay, console, captures
 
 // The pose a view is drawn from: the viewer's local x axis (the direction), local y
 // axis (up) and location; without a viewer the default view. A broken viewer pose

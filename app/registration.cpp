@@ -15,6 +15,7 @@
 #include "objects/scylinder.h"
 #include "objects/staticlod.h"
 #include "objects/tree.h"
+#include "ui/uihelp.h"
 
 void RegisterModuleInitFunctions()
 {
@@ -23,8 +24,8 @@ void RegisterModuleInitFunctions()
 	// Then in this order (modules not built yet keep their place in the comment):
 	// attract mode, boarder, camera, finish line, game UI modes, stamps, lifts, mesh
 	// models, oriented statics, performance test, box solids, cylinder solids,
-	// level-of-detail models, rider figure, tree clumps, heli-drop, UI modes, option
-	// modes, playback, player screens.
+	// level-of-detail models, rider figure, tree clumps, heli-drop, UI modes, help
+	// screen, option modes, playback, player screens.
 	GameLoop::AddInitFunction(&InitStartLocation::Init);
 	GameLoop::AddInitFunction(&InitFinishLine::Init);
 	GameLoop::AddInitFunction(&InitGStamp::Init);
@@ -36,6 +37,7 @@ void RegisterModuleInitFunctions()
 	GameLoop::AddInitFunction(&InitStaticLOD::Init);
 	GameLoop::AddInitFunction(&InitStickMan::Init);
 	GameLoop::AddInitFunction(&InitTreeClump::Init);
+	GameLoop::AddInitFunction(&InitHelpScreen::Init);
 
 	// Per-mountain hooks of the tree clumps: the clump grid made before the sections
 	// load, the trees gathered after, and both cleared before the registry is.

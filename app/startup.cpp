@@ -121,6 +121,7 @@ const char* UsageText()
 		   "  ViewAngle=97           horizontal field of view in degrees\n"
 		   "  Language=en            interface language\n"
 		   "  ShowFrameRate=1        frame-rate display\n"
+		   "  StartMode=HELP         the first screen: a UI mode's name, such as HELP\n"
 		   "\n"
 		   "Keys: arrows steer, Ctrl jumps, Shift/Space/Alt trick buttons, Enter selects,\n"
 		   "Escape goes back, ` (backquote) opens the console.\n";

@@ -33,20 +33,53 @@ BinaryReader BinaryReader::FromStream(FILE* f, const std::string& name)
 }
 
 BinaryReader::BinaryReader(std::vector<uint8_t> bytes, std::string name)
-	: Bytes(std::move(bytes)), FileName(std::move(name))
+	: Bytes(std::move(bytes)), FileName(std::move(name)), Reader(Bytes.data(), Bytes.size())
 {
+}
+
+// The reader points into Bytes, so a copy or a move takes the position over to the
+// bytes it holds.
+BinaryReader::BinaryReader(const BinaryReader& other)
+	: Bytes(other.Bytes), FileName(other.FileName), Reader(Bytes.data(), Bytes.size())
+{
+	Reader.Seek(other.Tell());
+}
+
+BinaryReader::BinaryReader(BinaryReader&& other) noexcept
+	: Bytes(std::move(other.Bytes)), FileName(std::move(other.FileName)), Reader(Bytes.data(), Bytes.size())
+{
+	Reader.Seek(other.Tell());
+	other.Reader = ByteReader(other.Bytes.data(), other.Bytes.size());
+}
+
+BinaryReader& BinaryReader::operator=(const BinaryReader& other)
+{
+	if (this != &other) *this = BinaryReader(other);
+	return *this;
+}
+
+BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept
+{
+	if (this == &other) return *this;
+	const size_t position = other.Tell();
+	Bytes = std::move(other.Bytes);
+	FileName = std::move(other.FileName);
+	Reader = ByteReader(Bytes.data(), Bytes.size());
+	Reader.Seek(position);
+	other.Reader = ByteReader(other.Bytes.data(), other.Bytes.size());
+	return *this;
 }
 
 void BinaryReader::Fail(const char* what) const
 {
-	throw Error::Format("%s: %s (at offset %zu)", FileName.c_str(), what, Position);
+	throw Error::Format("%s: %s (at offset %zu)", FileName.c_str(), what, Tell());
 }
 
 void BinaryReader::Need(size_t count, const char* what) const
 {
 	if (count > Remaining()) {
 		throw Error::Format("%s: unexpected end of file reading %s (%zu bytes wanted at offset %zu, %zu left)",
-			FileName.c_str(), what, count, Position, Remaining());
+			FileName.c_str(), what, count, Tell(), Remaining());
 	}
 }
 
@@ -55,36 +88,31 @@ void BinaryReader::Seek(size_t offset)
 	if (offset > Bytes.size()) {
 		throw Error::Format("%s: seek to offset %zu beyond the end (%zu bytes)", FileName.c_str(), offset, Bytes.size());
 	}
-	Position = offset;
+	Reader.Seek(offset);
 }
 
 void BinaryReader::Skip(size_t count)
 {
 	Need(count, "skipped bytes");
-	Position += count;
+	Reader.Skip(count);
 }
 
 uint8_t BinaryReader::U8()
 {
 	Need(1, "a byte");
-	return Bytes[Position++];
+	return Reader.U8();
 }
 
 uint16_t BinaryReader::U16()
 {
 	Need(2, "a 16-bit number");
-	uint16_t v = static_cast<uint16_t>(Bytes[Position] | (Bytes[Position + 1] << 8));
-	Position += 2;
-	return v;
+	return Reader.U16();
 }
 
 uint32_t BinaryReader::U32()
 {
 	Need(4, "a 32-bit number");
-	unsigned v;
-	DecodeUInt32(Bytes.data() + Position, 0, &v);
-	Position += 4;
-	return v;
+	return Reader.U32();
 }
 
 float BinaryReader::Float()
@@ -95,45 +123,38 @@ float BinaryReader::Float()
 uint16_t BinaryReader::U16BE()
 {
 	Need(2, "a 16-bit number");
-	uint16_t v = static_cast<uint16_t>((Bytes[Position] << 8) | Bytes[Position + 1]);
-	Position += 2;
-	return v;
+	return Reader.U16BE();
 }
 
 uint32_t BinaryReader::U32BE()
 {
 	Need(4, "a 32-bit number");
-	const uint8_t* b = Bytes.data() + Position;
-	uint32_t v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-	Position += 4;
-	return v;
+	return Reader.U32BE();
 }
 
 void BinaryReader::Read(void* out, size_t count)
 {
 	Need(count, "a block of bytes");
-	if (count) std::memcpy(out, Bytes.data() + Position, count);
-	Position += count;
+	const uint8_t* p = Reader.Take(count);
+	if (count) std::memcpy(out, p, count);
 }
 
 const uint8_t* BinaryReader::Take(size_t count)
 {
 	Need(count, "a block of bytes");
-	const uint8_t* p = Bytes.data() + Position;
-	Position += count;
-	return p;
+	return Reader.Take(count);
 }
 
 uint32_t BinaryReader::Count(int64_t value, uint64_t limit, size_t minItemBytes, const char* what)
 {
-	if (value < 0) throw Error::Format("%s: negative %s %lld (at offset %zu)", FileName.c_str(), what, (long long)value, Position);
+	if (value < 0) throw Error::Format("%s: negative %s %lld (at offset %zu)", FileName.c_str(), what, (long long)value, Tell());
 	if (uint64_t(value) > limit) {
 		throw Error::Format("%s: %s %lld exceeds the limit %llu (at offset %zu)", FileName.c_str(), what,
-			(long long)value, (unsigned long long)limit, Position);
+			(long long)value, (unsigned long long)limit, Tell());
 	}
 	if (minItemBytes && uint64_t(value) > Remaining() / minItemBytes) {
 		throw Error::Format("%s: %s %lld does not fit the %zu bytes left (at offset %zu)", FileName.c_str(), what,
-			(long long)value, Remaining(), Position);
+			(long long)value, Remaining(), Tell());
 	}
 	return static_cast<uint32_t>(value);
 }
@@ -143,44 +164,16 @@ std::string BinaryReader::CString(size_t maxLength)
 	std::string text;
 	for (;;) {
 		if (AtEnd()) Fail("unterminated text");
-		char c = static_cast<char>(Bytes[Position++]);
+		const char c = static_cast<char>(Reader.U8());
 		if (c == 0) return text;
 		if (text.size() >= maxLength) Fail("text too long");
 		text.push_back(c);
 	}
 }
 
-void BinaryWriter::U16(uint16_t v)
-{
-	Bytes.push_back(v & 0xFF);
-	Bytes.push_back(v >> 8);
-}
-
-void BinaryWriter::U32(uint32_t v)
-{
-	for (int i = 0; i < 4; i++) Bytes.push_back((v >> (8 * i)) & 0xFF);
-}
-
 void BinaryWriter::Float(float v)
 {
 	U32(FloatBits(v));
-}
-
-void BinaryWriter::U16BE(uint16_t v)
-{
-	Bytes.push_back(v >> 8);
-	Bytes.push_back(v & 0xFF);
-}
-
-void BinaryWriter::U32BE(uint32_t v)
-{
-	for (int i = 3; i >= 0; i--) Bytes.push_back((v >> (8 * i)) & 0xFF);
-}
-
-void BinaryWriter::Write(const void* data, size_t count)
-{
-	const uint8_t* p = static_cast<const uint8_t*>(data);
-	Bytes.insert(Bytes.end(), p, p + count);
 }
 
 void BinaryWriter::CString(const std::string& text)
@@ -191,14 +184,12 @@ void BinaryWriter::CString(const std::string& text)
 
 void BinaryWriter::PatchU32(size_t offset, uint32_t v)
 {
-	if (offset + 4 > Bytes.size()) throw Error("BinaryWriter: patch beyond the end");
-	EncodeUInt32(Bytes.data(), static_cast<int>(offset), v);
+	if (!ByteWriter::PatchU32(offset, v)) throw Error("BinaryWriter: patch beyond the end");
 }
 
 void BinaryWriter::PatchU32BE(size_t offset, uint32_t v)
 {
-	if (offset + 4 > Bytes.size()) throw Error("BinaryWriter: patch beyond the end");
-	for (int i = 0; i < 4; i++) Bytes[offset + i] = (v >> (8 * (3 - i))) & 0xFF;
+	if (!ByteWriter::PatchU32BE(offset, v)) throw Error("BinaryWriter: patch beyond the end");
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "formats/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A bounded reader over the bytes of one file (or a part of one). Every read checks
-// the remaining length and throws Error naming the file and the offset, so a
-// truncated or hostile file can never be read past its end.
+// A bounded reader over the bytes of one file (or a part of one): the ByteReader of
+// formats/bytes.h over bytes it owns, where every read checks the remaining length
+// and throws Error naming the file and the offset, so a truncated or hostile file can
+// never be read past its end.
 class BinaryReader {
 public:
 	// Reads a whole file into memory; throws Error when it cannot be opened or read.
@@ -17,12 +20,16 @@ public:
 	static BinaryReader FromStream(FILE* f, const std::string& name);
 
 	BinaryReader(std::vector<uint8_t> bytes, std::string name);
+	BinaryReader(const BinaryReader& other);
+	BinaryReader(BinaryReader&& other) noexcept;
+	BinaryReader& operator=(const BinaryReader& other);
+	BinaryReader& operator=(BinaryReader&& other) noexcept;
 
 	const std::string& Name() const { return FileName; }
 	size_t Size() const { return Bytes.size(); }
-	size_t Tell() const { return Position; }
-	size_t Remaining() const { return Bytes.size() - Position; }
-	bool AtEnd() const { return Position == Bytes.size(); }
+	size_t Tell() const { return Reader.Tell(); }
+	size_t Remaining() const { return Reader.Remaining(); }
+	bool AtEnd() const { return Reader.Remaining() == 0; }
 
 	void Seek(size_t offset);
 	void Skip(size_t count);
@@ -55,33 +62,21 @@ private:
 
 	std::vector<uint8_t> Bytes;
 	std::string FileName;
-	size_t Position = 0;
+	ByteReader Reader; // over Bytes
 };
 
-// The writer side of the same formats: bytes appended to a growing buffer.
-class BinaryWriter {
+// The writer side of the same formats: the ByteWriter of formats/bytes.h with the
+// game's signed numbers, floats and texts; a patch outside the buffer throws Error.
+class BinaryWriter : public ByteWriter {
 public:
-	void U8(uint8_t v) { Bytes.push_back(v); }
-	void U16(uint16_t v);
-	void U32(uint32_t v);
 	void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
 	void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
 	void Float(float v);
-	void U16BE(uint16_t v);
-	void U32BE(uint32_t v);
 	void I16BE(int16_t v) { U16BE(static_cast<uint16_t>(v)); }
-	void Write(const void* data, size_t count);
 	void CString(const std::string& text);
 	// Overwrites 4 bytes at an earlier offset (lengths known only after writing).
 	void PatchU32(size_t offset, uint32_t v);
 	void PatchU32BE(size_t offset, uint32_t v);
-
-	size_t Size() const { return Bytes.size(); }
-	const std::vector<uint8_t>& Data() const { return Bytes; }
-	std::vector<uint8_t>& Data() { return Bytes; }
-
-private:
-	std::vector<uint8_t> Bytes;
 };
 
 // Writes bytes to path through a temporary file in the same directory and a rename,

@@ -63,13 +63,17 @@ struct InputState {
 };
 
 // What happened on the buttons and keyboard during one step: the buttons that went
-// down and up (bit b for button b) and the characters typed (Unicode 1-127 and the
-// editing codes), oldest first.
+// down and up (bit b for button b), every press in the order made (a button pressed
+// twice is there twice), and the characters typed (Unicode 1-127 and the editing
+// codes), oldest first.
 struct StepEvents {
 	static constexpr int MAX_TYPED = 19; // the key-input buffer keeps the last 19
+	static constexpr int MAX_PRESSES = 32; // presses beyond these in one step are dropped
 
 	uint64_t Down = 0;
 	uint64_t Up = 0;
+	unsigned char Presses[MAX_PRESSES] = {};
+	int PressCount = 0;
 	unsigned char Typed[MAX_TYPED] = {};
 	int TypedCount = 0;
 

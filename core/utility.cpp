@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 
 namespace Utility {
 namespace {
@@ -20,6 +21,12 @@ std::string DefaultPath;
 FILE* FilesUsedLog = nullptr;
 bool FilesUsedTried = false;
 std::mt19937 Generator(1);
+
+bool IsRegularFile(const std::string& path)
+{
+	struct stat status;
+	return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 // r in 0 .. 2^31 - 1, as the C library's rand gives.
 uint32_t NextRandom()
@@ -84,53 +91,57 @@ void FileOpenNotify(const char* path)
 	}
 }
 
-FILE* fopen_ignore_case(const char* path, const char* mode)
+std::string FindIgnoringCase(const std::string& path)
 {
-	const char* slash = std::strrchr(path, '/');
-	std::string directory = slash ? std::string(path, slash + 1) : std::string("./");
-	const char* name = slash ? slash + 1 : path;
-	if (directory.size() >= PATH_BUFFER) throw Error("Buffer overflow in Utility::fopen_ignore_case().");
+	if (IsRegularFile(path)) return path;
+	const size_t slash = path.rfind('/');
+	const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	if (directory.size() >= PATH_BUFFER) throw Error("Utility::FindIgnoringCase: directory name too long.");
 
-	DIR* dir = opendir(directory.c_str());
-	if (!dir) return nullptr;
-	FILE* result = nullptr;
+	DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+	if (!dir) return std::string();
+	std::string found;
 	while (dirent* entry = readdir(dir)) {
-		if (StringCompareIgnoreCase(entry->d_name, name) != 0) continue;
-		if (directory.size() + std::strlen(entry->d_name) >= PATH_BUFFER) {
-			closedir(dir);
-			throw Error("Buffer overflow in Utility::fopen_ignore_case().");
+		if (StringCompareIgnoreCase(entry->d_name, name.c_str()) != 0) continue;
+		const std::string candidate = directory + entry->d_name;
+		if (IsRegularFile(candidate)) {
+			found = candidate;
+			break;
 		}
-		result = std::fopen((directory + entry->d_name).c_str(), mode);
-		break;
 	}
 	closedir(dir);
-	return result;
+	return found;
+}
+
+std::string ResolveDataPath(const char* path)
+{
+	if (!DefaultPath.empty()) {
+		const std::string found = FindIgnoringCase(DefaultPath + path);
+		if (!found.empty()) return found;
+	}
+	return FindIgnoringCase(path);
+}
+
+FILE* fopen_ignore_case(const char* path, const char* mode)
+{
+	const std::string found = FindIgnoringCase(path);
+	return found.empty() ? nullptr : std::fopen(found.c_str(), mode);
 }
 
 FILE* FileOpen(const char* path, const char* mode)
 {
 	if (!DefaultPath.empty()) {
-		std::string full = DefaultPath + path;
-		FILE* f = std::fopen(full.c_str(), mode);
-		if (!f) f = fopen_ignore_case(full.c_str(), mode);
-		if (f) {
+		const std::string full = DefaultPath + path;
+		const std::string found = FindIgnoringCase(full);
+		if (!found.empty()) {
 			FileOpenNotify(full.c_str());
-			return f;
+			return std::fopen(found.c_str(), mode);
 		}
 	}
 	FileOpenNotify(path);
-	FILE* f = std::fopen(path, mode);
-	if (!f) f = fopen_ignore_case(path, mode);
-	return f;
-}
-
-int FileStat(const char* path, struct stat* status)
-{
-	if (!DefaultPath.empty()) {
-		std::string full = DefaultPath + path;
-		if (stat(full.c_str(), status) == 0) return 0;
-	}
-	return stat(path, status);
+	const std::string found = FindIgnoringCase(path);
+	return found.empty() ? nullptr : std::fopen(found.c_str(), mode);
 }
 
 const char* GetExtension(const char* name)

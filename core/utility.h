@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sys/stat.h>
+#include <string>
 
 // A node of a singly linked list of names, owned by the caller.
 struct StringElem {
@@ -21,12 +21,20 @@ void Close();
 void SetDefaultPath(const char* path);
 const char* GetDefaultPath();
 
-// Opens a data file: DefaultPath + path first, then path itself, each with a
-// case-insensitive match of the last name component as a fallback. Logs the path
-// used to "files-used.txt". Null when nothing opens.
+// The one way data files are found, for every reader: DefaultPath + path first,
+// then path itself, each with a case-insensitive match of the last name component
+// as a fallback. Only regular files count. Empty when there is none.
+std::string ResolveDataPath(const char* path);
+// path itself when it is a regular file, else the first regular file of its
+// directory whose name matches the last component ignoring case; empty when none.
+// A name without a directory is looked for in the working directory and comes back
+// without one. Throws Error for a directory part of 1000 characters or more.
+std::string FindIgnoringCase(const std::string& path);
+// Opens the file ResolveDataPath finds and logs the path asked for (with DefaultPath
+// when found there) to "files-used.txt". Null when nothing opens.
 FILE* FileOpen(const char* path, const char* mode);
+// Opens FindIgnoringCase(path) ignoring an exact match's absence; null when none.
 FILE* fopen_ignore_case(const char* path, const char* mode);
-int FileStat(const char* path, struct stat* status);
 void FileOpenNotify(const char* path);
 
 const char* GetExtension(const char* name);

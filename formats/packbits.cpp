@@ -2,29 +2,60 @@
 
 namespace PackBits {
 
-DecodeResult DecodeRow(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t rowLength, size_t stride)
+DecodeResult DecodeSpan(const uint8_t* packed, size_t available, uint8_t* out, size_t length, size_t stride,
+	size_t* consumed)
 {
 	size_t in = 0, produced = 0;
-	while (in < packedSize) {
+	DecodeResult result = DecodeResult::OK;
+	while (produced < length) {
+		if (in >= available) {
+			result = DecodeResult::SHORT_ROW;
+			break;
+		}
 		const uint8_t header = packed[in++];
 		if (header == 128) continue;
 		if (header < 128) {
 			const size_t count = size_t(header) + 1;
-			if (count > rowLength - produced) return DecodeResult::RUN_PAST_ROW;
-			if (count > packedSize - in) return DecodeResult::SHORT_ROW;
+			if (count > length - produced) {
+				result = DecodeResult::RUN_PAST_ROW;
+				break;
+			}
+			if (count > available - in) {
+				result = DecodeResult::SHORT_ROW;
+				break;
+			}
 			for (size_t i = 0; i < count; i++) out[(produced + i) * stride] = packed[in + i];
 			in += count;
 			produced += count;
 		} else {
 			const size_t count = 257 - size_t(header);
-			if (count > rowLength - produced) return DecodeResult::RUN_PAST_ROW;
-			if (in >= packedSize) return DecodeResult::SHORT_ROW;
+			if (count > length - produced) {
+				result = DecodeResult::RUN_PAST_ROW;
+				break;
+			}
+			if (in >= available) {
+				result = DecodeResult::SHORT_ROW;
+				break;
+			}
 			const uint8_t value = packed[in++];
 			for (size_t i = 0; i < count; i++) out[(produced + i) * stride] = value;
 			produced += count;
 		}
 	}
-	return produced == rowLength ? DecodeResult::OK : DecodeResult::SHORT_ROW;
+	*consumed = in;
+	return result;
+}
+
+DecodeResult DecodeRow(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t rowLength, size_t stride)
+{
+	size_t in = 0;
+	const DecodeResult result = DecodeSpan(packed, packedSize, out, rowLength, stride, &in);
+	if (result != DecodeResult::OK) return result;
+	// The row is complete: anything after it but no-op headers would run past it.
+	for (; in < packedSize; in++) {
+		if (packed[in] != 128) return DecodeResult::RUN_PAST_ROW;
+	}
+	return DecodeResult::OK;
 }
 
 void EncodeRow(const uint8_t* data, size_t length, size_t stride, std::vector<uint8_t>& out)

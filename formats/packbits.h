@@ -20,6 +20,12 @@ enum class DecodeResult {
 // byte of the packed row is used; no-op headers after a complete row are allowed.
 DecodeResult DecodeRow(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t rowLength, size_t stride);
 
+// Unpacks length bytes the same way from the front of packed[0 .. available) and
+// stops as soon as they are complete; *consumed receives the packed bytes used (also
+// on failure: those read before it).
+DecodeResult DecodeSpan(const uint8_t* packed, size_t available, uint8_t* out, size_t length, size_t stride,
+	size_t* consumed);
+
 // Packs length bytes taken at data, data + stride, ... and appends them to out.
 void EncodeRow(const uint8_t* data, size_t length, size_t stride, std::vector<uint8_t>& out);
 

@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace Game {
 namespace {
@@ -97,43 +95,6 @@ std::string MountainScriptPath(const std::string& mountain, const char* script)
 	return "../data/" + mountain + "/" + script;
 }
 
-bool Exists(const std::string& path)
-{
-	struct stat status;
-	return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// directory + name, or the entry of directory whose name matches ignoring case.
-bool FindIgnoringCase(const std::string& directory, const std::string& name, std::string* path)
-{
-	const std::string exact = directory + name;
-	if (Exists(exact)) {
-		*path = exact;
-		return true;
-	}
-	DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-	if (!dir) return false;
-	bool found = false;
-	while (dirent* entry = readdir(dir)) {
-		if (Utility::StringCompareIgnoreCase(entry->d_name, name.c_str()) != 0) continue;
-		if (!Exists(directory + entry->d_name)) continue;
-		*path = directory + entry->d_name;
-		found = true;
-		break;
-	}
-	closedir(dir);
-	return found;
-}
-
-// Where Utility::FileOpen finds a data file: the mountain's directory first, then
-// the data directory. The coverage cache needs the path, not only an open file.
-bool FindMountainFile(const std::string& fileName, std::string* path)
-{
-	const std::string mountainDirectory = Utility::GetDefaultPath();
-	if (!mountainDirectory.empty() && FindIgnoringCase(mountainDirectory, fileName, path)) return true;
-	return FindIgnoringCase("", fileName, path);
-}
-
 std::string DirectoryOf(const std::string& path)
 {
 	const size_t slash = path.rfind('/');
@@ -144,15 +105,15 @@ std::string DirectoryOf(const std::string& path)
 std::string CachePathFor(const std::string& dataPath, const std::string& mountain)
 {
 	const std::string directory = DirectoryOf(dataPath);
-	const std::string name = mountain + CACHE_EXTENSION;
-	std::string path;
-	return FindIgnoringCase(directory, name, &path) ? path : directory + name;
+	const std::string found = Utility::FindIgnoringCase(directory + mountain + CACHE_EXTENSION);
+	return found.empty() ? directory + mountain + CACHE_EXTENSION : found;
 }
 
 void ReadMountainFile(const std::string& name, LoadReport* report)
 {
 	const std::string fileName = MountainFile::DataFileName(name);
-	if (!FindMountainFile(fileName, &report->DataPath)) {
+	report->DataPath = Utility::ResolveDataPath(fileName.c_str());
+	if (report->DataPath.empty()) {
 		throw Error::Format("Can't open mountain data file '%.200s' for input.", fileName.c_str());
 	}
 	Utility::FileOpenNotify(report->DataPath.c_str());

@@ -103,12 +103,8 @@ std::string Player::FindPlayerFile(const char* name)
 {
 	const std::string wanted = std::string(name) + EXTENSION;
 	const std::string exact = PlayerData::PathOf(wanted);
-	if (Exists(exact)) return exact;
-	std::string found;
-	ForEachFile([&](const std::string& file) {
-		if (found.empty() && Utility::StringCompareIgnoreCase(file.c_str(), wanted.c_str()) == 0) found = file;
-	});
-	return found.empty() ? exact : PlayerData::PathOf(found);
+	const std::string found = Utility::FindIgnoringCase(exact);
+	return found.empty() ? exact : found;
 }
 
 std::unique_ptr<Player> Player::LoadPlayer(const char* name)

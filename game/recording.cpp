@@ -65,10 +65,26 @@ bool ReadBounded(const std::string& path, size_t limit, std::vector<uint8_t>* by
 	return ok;
 }
 
+// A message as console lines, broken at spaces where it is longer than a line.
+void LogWrapped(const std::string& message)
+{
+	constexpr size_t WIDTH = Console::LINE_SIZE - 1;
+	size_t start = 0;
+	while (message.size() - start > WIDTH) {
+		size_t end = message.rfind(' ', start + WIDTH);
+		if (end == std::string::npos || end <= start) end = start + WIDTH;
+		Console::Log(message.substr(start, end - start).c_str());
+		start = end;
+		while (start < message.size() && message[start] == ' ') start++;
+	}
+	if (start < message.size()) Console::Log(message.substr(start).c_str());
+}
+
 bool RefuseName(const char* name)
 {
 	if (IsPlainName(name)) return false;
-	Console::Printf("'%.60s' is not a plain recording name.", name ? name : "");
+	// Not echoed: the name may hold anything, line ends included.
+	Console::Log("Recording names are plain file names (no path, no leading dot).");
 	return true;
 }
 
@@ -139,15 +155,14 @@ bool Load(const char* name)
 	const std::string path = PathOf(name);
 	std::vector<uint8_t> bytes;
 	if (!ReadBounded(path, RecordingFile::MAX_FILE_SIZE, &bytes)) {
-		Console::Printf("Can't open '%s' for input.", path.c_str());
+		LogWrapped("Can't open '" + path + "' for input.");
 		return false;
 	}
 	RecordingFile::Contents contents;
 	try {
 		contents = RecordingFile::Parse(bytes.data(), bytes.size(), path);
 	} catch (const Error& e) {
-		Console::Log("Recording not loaded:");
-		Console::Log(e.GetMessage());
+		LogWrapped(std::string("Recording not loaded: ") + e.GetMessage());
 		return false;
 	}
 	if (contents.Header.Version < 2) {
@@ -176,8 +191,8 @@ bool Save(const char* name)
 		RecordingFile::Parse(bytes.data(), bytes.size(), path);
 		WriteFileAtomically(path, bytes);
 	} catch (const Error& e) {
-		Console::Printf("Can't open '%s' for output.", path.c_str());
-		Console::Log(e.GetMessage());
+		LogWrapped("Can't open '" + path + "' for output.");
+		LogWrapped(e.GetMessage());
 		return false;
 	}
 	return true;

@@ -24,6 +24,9 @@ std::vector<uint8_t> Encode(const uint32_t* pixels, int width, int height, bool 
 	image.width = png_uint_32(width);
 	image.height = png_uint_32(height);
 	image.format = PNG_FORMAT_RGB;
+	// A quarter of the time of the default filters, for a file a little larger: the
+	// game stands still while the picture is encoded.
+	image.flags = PNG_IMAGE_FLAG_FAST;
 	// A negative stride walks the rows from the end of the buffer: bottom row first.
 	const png_int_32 stride = png_int_32(width) * 3 * (bottomRowFirst ? -1 : 1);
 

@@ -2,96 +2,62 @@
 
 #include "core/binaryreader.h"
 #include "core/utility.h"
-#include "formats/packbits.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
-
-static_assert(std::endian::native == std::endian::little, "pixels are addressed as bytes red, green, blue, alpha");
 
 namespace PSDRead {
 namespace {
 
-constexpr uint16_t RESOLUTION_RESOURCE = 1005;
-constexpr uint16_t MODE_RGB = 3;
-constexpr int PIXEL_CHANNELS = 4;
-// Signature, id, an empty padded name and the data size: the smallest resource block.
-constexpr size_t MIN_RESOURCE_BLOCK = 4 + 2 + 2 + 4;
-constexpr size_t RESOLUTION_RECORD_SIZE = 16;
-
-uint8_t* ChannelBytes(bitmap32& b, int channel)
+// What the game accepts: RGB with up to 16 channels, every packed row exactly its
+// count, and the image within the bitmap limits.
+PSD::Limits GameLimits()
 {
-	return reinterpret_cast<uint8_t*>(b.data) + channel;
+	PSD::Limits limits;
+	limits.MinChannels = 3;
+	limits.MinSide = 1;
+	limits.MaxSide = uint32_t(BITMAP_MAX_SIDE);
+	limits.MaxPixels = uint64_t(BITMAP_MAX_PIXELS);
+	return limits;
 }
 
-void ReadHeader(BinaryReader& r, ImageInfo& info)
+// The reader's message for a failure the format reported at start + failure.Offset.
+[[noreturn]] void Throw(const std::string& name, const PSD::Failure& f, size_t start, int width = 0)
 {
-	if (std::memcmp(r.Take(4), "8BPS", 4) != 0) r.Fail("not a Photoshop image (no \"8BPS\" signature)");
-	const unsigned version = r.U16BE();
-	if (version != 1) throw Error::Format("%s: Photoshop version %u is not supported (only 1)", r.Name().c_str(), version);
-	r.Skip(6);
-	const unsigned channels = r.U16BE();
-	if (channels < 3 || channels > MAX_CHANNELS) {
-		throw Error::Format("%s: %u channels; an RGB image needs 3 to %d", r.Name().c_str(), channels, MAX_CHANNELS);
+	const char* file = name.c_str();
+	const size_t offset = start + f.Offset;
+	switch (f.Code) {
+	case PSD::Result::NOT_PSD:
+		throw Error::Format("%s: not a Photoshop image (no \"8BPS\" signature) (at offset %zu)", file, offset);
+	case PSD::Result::BAD_VERSION:
+		throw Error::Format("%s: Photoshop version %u is not supported (only 1)", file, f.Value);
+	case PSD::Result::BAD_CHANNELS:
+		throw Error::Format("%s: %u channels; an RGB image needs 3 to %d", file, f.Value, MAX_CHANNELS);
+	case PSD::Result::BAD_SIZE:
+		throw Error::Format("%s: image size %u x %u is outside the limits (1 to %d a side, %d pixels)", file, f.Value,
+			f.Value2, BITMAP_MAX_SIDE, BITMAP_MAX_PIXELS);
+	case PSD::Result::BAD_DEPTH:
+		throw Error::Format("%s: %u bits per channel; only 8 are supported", file, f.Value);
+	case PSD::Result::BAD_MODE:
+		throw Error::Format("%s: colour mode %u; only RGB (3) is supported", file, f.Value);
+	case PSD::Result::SECTION_PAST_END:
+		throw Error::Format("%s: %s of %u bytes runs past the end of the file", file, f.What, f.Value);
+	case PSD::Result::BAD_RESOURCE_SIGNATURE:
+		throw ResourceSignatureError(
+			Error::Format("PSDRead: image resource block has unknown signature. ('%s' at offset %zu)", file, offset));
+	case PSD::Result::BAD_COMPRESSION:
+		throw Error::Format("%s: compression %u; only raw (0) and PackBits (1) are supported", file, f.Value);
+	case PSD::Result::PIXELS_PAST_END:
+		throw Error::Format("%s: the image data is too short for its size (at offset %zu)", file, offset);
+	case PSD::Result::RUN_PAST_ROW:
+		throw Error::Format("%s: packed run passes the end of row %d of channel %d", file, f.Row, f.Channel);
+	case PSD::Result::SHORT_ROW:
+		throw Error::Format("%s: packed row %d of channel %d is short of %d bytes", file, f.Row, f.Channel, width);
+	case PSD::Result::TRUNCATED:
+	case PSD::Result::OK:
+		break;
 	}
-	const uint32_t rows = r.U32BE(), columns = r.U32BE();
-	if (rows < 1 || columns < 1 || rows > uint32_t(BITMAP_MAX_SIDE) || columns > uint32_t(BITMAP_MAX_SIDE) ||
-		uint64_t(rows) * columns > uint64_t(BITMAP_MAX_PIXELS)) {
-		throw Error::Format("%s: image size %u x %u is outside the limits (1 to %d a side, %d pixels)",
-			r.Name().c_str(), columns, rows, BITMAP_MAX_SIDE, BITMAP_MAX_PIXELS);
-	}
-	const unsigned depth = r.U16BE();
-	if (depth != 8) throw Error::Format("%s: %u bits per channel; only 8 are supported", r.Name().c_str(), depth);
-	const unsigned mode = r.U16BE();
-	if (mode != MODE_RGB) throw Error::Format("%s: colour mode %u; only RGB (3) is supported", r.Name().c_str(), mode);
-	info.width = int(columns);
-	info.height = int(rows);
-	info.channels = int(channels);
-}
-
-void SkipSection(BinaryReader& r, const char* what)
-{
-	const uint32_t length = r.U32BE();
-	if (length > r.Remaining()) {
-		throw Error::Format("%s: %s of %u bytes runs past the end of the file", r.Name().c_str(), what, length);
-	}
-	r.Skip(length);
-}
-
-void ReadRaw(BinaryReader& r, const ImageInfo& info, bitmap32& b)
-{
-	const size_t plane = size_t(info.width) * info.height;
-	for (int c = 0; c < info.channels; c++) {
-		const uint8_t* bytes = r.Take(plane);
-		if (c >= PIXEL_CHANNELS) continue; // present, but the game has no use for it
-		uint8_t* out = ChannelBytes(b, c);
-		for (size_t i = 0; i < plane; i++) out[i * 4] = bytes[i];
-	}
-}
-
-void ReadPacked(BinaryReader& r, const ImageInfo& info, bitmap32& b)
-{
-	const size_t rowCount = size_t(info.channels) * info.height;
-	const uint8_t* counts = r.Take(rowCount * 2);
-	for (int c = 0; c < info.channels; c++) {
-		for (int y = 0; y < info.height; y++) {
-			const size_t index = size_t(c) * info.height + y;
-			const size_t packedSize = (size_t(counts[2 * index]) << 8) | counts[2 * index + 1];
-			const uint8_t* packed = r.Take(packedSize);
-			if (c >= PIXEL_CHANNELS) continue;
-			uint8_t* out = ChannelBytes(b, c) + size_t(y) * info.width * 4;
-			const PackBits::DecodeResult result = PackBits::DecodeRow(packed, packedSize, out, info.width, 4);
-			if (result == PackBits::DecodeResult::RUN_PAST_ROW) {
-				throw Error::Format("%s: packed run passes the end of row %d of channel %d", r.Name().c_str(), y, c);
-			}
-			if (result == PackBits::DecodeResult::SHORT_ROW) {
-				throw Error::Format("%s: packed row %d of channel %d is short of %d bytes", r.Name().c_str(), y, c,
-					info.width);
-			}
-		}
-	}
+	throw Error::Format("%s: unexpected end of file (at offset %zu)", file, offset);
 }
 
 } // namespace
@@ -101,60 +67,36 @@ void ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t lengt
 	if (length > r.Remaining()) {
 		throw Error::Format("%s: image resources of %u bytes run past the end of the file", r.Name().c_str(), length);
 	}
-	const size_t end = r.Tell() + length;
-	while (end - r.Tell() >= MIN_RESOURCE_BLOCK) {
-		const size_t blockStart = r.Tell();
-		if (std::memcmp(r.Take(4), "8BIM", 4) != 0) {
-			throw ResourceSignatureError(Error::Format("PSDRead: image resource block has unknown signature. ('%s' at offset %zu)",
-				r.Name().c_str(), blockStart));
-		}
-		const uint16_t id = r.U16BE();
-		const size_t nameBytes = size_t(r.U8()) | 1; // name and its length byte have even length
-		if (nameBytes + 4 > end - r.Tell()) break;
-		r.Skip(nameBytes);
-		const uint32_t size = r.U32BE();
-		const uint64_t paddedSize = uint64_t(size) + (size & 1);
-		if (paddedSize > end - r.Tell()) break;
-		if (id == RESOLUTION_RESOURCE && size >= RESOLUTION_RECORD_SIZE) {
-			const uint32_t horizontal = r.U32BE();
-			r.Skip(4);
-			const uint32_t vertical = r.U32BE();
-			r.Skip(4);
-			r.Skip(size_t(paddedSize) - RESOLUTION_RECORD_SIZE);
-			// A resolution of 0 would make the printed size infinite: such a value says nothing.
-			if (horizontal) *hres = float(horizontal) * RESOLUTION_TO_PIXELS_PER_METRE;
-			if (vertical) *vres = float(vertical) * RESOLUTION_TO_PIXELS_PER_METRE;
-		} else {
-			r.Skip(size_t(paddedSize));
-		}
+	const size_t start = r.Tell();
+	ByteReader resources(r.Take(length), length);
+	PSD::Failure failure;
+	if (PSD::ScanResources(resources, length, hres, vres, &failure) != PSD::Result::OK) {
+		Throw(r.Name(), failure, start);
 	}
-	r.Seek(end);
 }
 
 std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
 {
-	ImageInfo info;
-	ReadHeader(r, info);
-	SkipSection(r, "colour-mode data");
-	const uint32_t resourceLength = r.U32BE();
-	if (resourceLength) {
-		ScanForResolution(&info.hres, &info.vres, r, resourceLength);
-		info.hasResolution = true;
+	const size_t start = r.Tell();
+	const size_t size = r.Remaining();
+	const uint8_t* data = r.Take(size);
+	const PSD::Limits limits = GameLimits();
+	PSD::Info header;
+	PSD::Failure failure;
+	if (PSD::ReadHeader(data, size, limits, &header, &failure) != PSD::Result::OK) Throw(r.Name(), failure, start);
+	auto b = std::make_unique<bitmap32>(header.Width, header.Height);
+	if (PSD::DecodePixels(data, size, header, limits, b->data, &failure) != PSD::Result::OK) {
+		Throw(r.Name(), failure, start, header.Width);
 	}
-	SkipSection(r, "layer and mask section");
-	info.compression = r.U16BE();
-	if (info.compression != RAW && info.compression != PACKBITS) {
-		throw Error::Format("%s: compression %d; only raw (0) and PackBits (1) are supported", r.Name().c_str(),
-			info.compression);
+	if (infoOut) {
+		infoOut->width = header.Width;
+		infoOut->height = header.Height;
+		infoOut->channels = header.Channels;
+		infoOut->compression = header.Compression;
+		infoOut->hasResolution = header.HasResolution;
+		infoOut->hres = header.HorizontalResolution;
+		infoOut->vres = header.VerticalResolution;
 	}
-	auto b = std::make_unique<bitmap32>(info.width, info.height);
-	b->Fill(MakePixel(0, 0, 0, 255));
-	if (info.compression == RAW) {
-		ReadRaw(r, info, *b);
-	} else {
-		ReadPacked(r, info, *b);
-	}
-	if (infoOut) *infoOut = info;
 	return b;
 }
 
@@ -191,50 +133,14 @@ bitmap32* ReadImageData32(const char* path, float* widthOut, float* heightOut)
 std::vector<uint8_t> Encode(const uint32_t* pixels, int width, int height, bool alpha, bool bottomRowFirst,
 	Compression compression)
 {
-	if (width < 1 || height < 1) throw Error::Format("PSDRead: can't write an image of %d x %d", width, height);
-	const int channels = alpha ? 4 : 3;
-	BinaryWriter w;
-	w.Write("8BPS", 4);
-	w.U16BE(1);
-	w.Write("\0\0\0\0\0\0", 6);
-	w.U16BE(uint16_t(channels));
-	w.U32BE(uint32_t(height));
-	w.U32BE(uint32_t(width));
-	w.U16BE(8);
-	w.U16BE(MODE_RGB);
-	w.U32BE(0); // colour-mode data
-	w.U32BE(0); // image resources
-	w.U32BE(0); // layers and masks
-	w.U16BE(uint16_t(compression));
-
-	auto rowOf = [&](int fileRow) {
-		const int row = bottomRowFirst ? height - 1 - fileRow : fileRow;
-		return reinterpret_cast<const uint8_t*>(pixels + size_t(row) * width);
-	};
-	if (compression == RAW) {
-		for (int c = 0; c < channels; c++) {
-			for (int y = 0; y < height; y++) {
-				const uint8_t* row = rowOf(y) + c;
-				for (int x = 0; x < width; x++) w.U8(row[4 * x]);
-			}
-		}
-		return std::move(w.Data());
-	}
-	const size_t countsAt = w.Size();
-	w.Data().resize(countsAt + size_t(channels) * height * 2);
-	std::vector<uint8_t> packed;
-	for (int c = 0; c < channels; c++) {
-		for (int y = 0; y < height; y++) {
-			packed.clear();
-			PackBits::EncodeRow(rowOf(y) + c, size_t(width), 4, packed);
-			if (packed.size() > 0xFFFF) throw Error::Format("PSDRead: packed row of %zu bytes is too long", packed.size());
-			const size_t at = countsAt + (size_t(c) * height + y) * 2;
-			w.Data()[at] = uint8_t(packed.size() >> 8);
-			w.Data()[at + 1] = uint8_t(packed.size());
-			w.Write(packed.data(), packed.size());
-		}
-	}
-	return std::move(w.Data());
+	PSD::EncodeOptions options;
+	options.Channels = alpha ? 4 : 3;
+	options.Compressed = compression;
+	options.BottomRowFirst = bottomRowFirst;
+	std::vector<uint8_t> bytes;
+	if (width >= 1 && height >= 1) bytes = PSD::Encode(pixels, width, height, options);
+	if (bytes.empty()) throw Error::Format("PSDRead: can't write an image of %d x %d", width, height);
+	return bytes;
 }
 
 std::vector<uint8_t> Encode(const bitmap32& image, bool alpha, Compression compression)

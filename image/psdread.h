@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "formats/psd.h"
 #include "image/bitmap.h"
 
 #include <cstdint>
@@ -10,12 +11,14 @@
 
 class BinaryReader;
 
-// The subset of the Photoshop document format the game reads for every texture and
-// writes for screenshots: 8-bit RGB, 3 to 16 channels (the first four are red, green,
-// blue, alpha), raw or PackBits, and the resolution resource. Big-endian throughout.
+// The game's entry points to the Photoshop images of formats/psd.h, which it reads for
+// every texture and writes for screenshots: 3 to 16 channels, 1 to BITMAP_MAX_SIDE a
+// side. They throw Error naming the file where the format answers a failure.
 namespace PSDRead {
 
-enum Compression { RAW = 0, PACKBITS = 1 };
+using Compression = PSD::Compression;
+constexpr Compression RAW = PSD::RAW;
+constexpr Compression PACKBITS = PSD::PACKBITS;
 
 // What a file says about itself besides its pixels.
 struct ImageInfo {
@@ -62,8 +65,7 @@ std::vector<uint8_t> Encode(const bitmap32& image, bool alpha, Compression compr
 // raw file, through a temporary file and a rename. False when it cannot be written.
 bool WriteImageData32(const char* path, const uint32_t* pixels, int width, int height, bool alpha);
 
-// Pixels per inch (16.16 fixed point) to pixels per metre, at 39.4 inches a metre.
-constexpr float RESOLUTION_TO_PIXELS_PER_METRE = 0.0006011963f;
-constexpr int MAX_CHANNELS = 16;
+constexpr float RESOLUTION_TO_PIXELS_PER_METRE = PSD::RESOLUTION_TO_PIXELS_PER_METRE;
+constexpr int MAX_CHANNELS = PSD::MAX_CHANNELS;
 
 } // namespace PSDRead

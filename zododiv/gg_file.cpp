@@ -1,6 +1,6 @@
 #include "zododiv/gg_file.h"
 
-#include "zododiv/gg_bytes.h"
+#include "formats/bytes.h"
 #include "zododiv/gg_path.h"
 #include "zododiv/zododiv.h"
 
@@ -254,6 +254,6 @@ GG_File* GG_FileCreateRAM(const char* name)
 	char path[GG_FILE_NAME_SIZE];
 	if (!GG_BuildPath(path, sizeof path, name)) return nullptr;
 	std::vector<uint8_t> bytes;
-	if (!GG_ReadWholeFile(path, MAX_RAM_FILE_SIZE, &bytes)) return nullptr;
+	if (!ReadFileBytes(path, MAX_RAM_FILE_SIZE, &bytes)) return nullptr;
 	return new GG_FileRAM(bytes.data(), bytes.size());
 }

@@ -2,7 +2,9 @@
 # screen with a misspelt keyword refused with the file and the line.
 foreach(row "preintro:1800 ms, 4 actors \\(polygons 3, texts 1"
             "loading:500 ms, 2 actors \\(polygons 2"
-            "loading_message:1200 ms, 6 actors \\(polygons 4, texts 2, sounds 0, movies 0\\), 2 application IDs")
+            "loading_message:1200 ms, 6 actors \\(polygons 4, texts 2, sounds 0, movies 0\\), 2 application IDs"
+            "hud-menu:400 ms, 7 actors \\(polygons 5, texts 2, sounds 0, movies 0\\), 5 application IDs"
+            "player_status:300 ms, 8 actors \\(polygons 4, texts 4, sounds 0, movies 0\\), 5 application IDs")
   string(REPLACE ":" ";" entry "${row}")
   list(GET entry 0 name)
   list(GET entry 1 expected)

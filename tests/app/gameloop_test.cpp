@@ -92,7 +92,10 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	GameLoop::SetSpeedScale(0.25f);
 	Input::NotifyKeyEvent(Input::F3, true, true);
 	Input::NotifyKeyEvent(Input::LEFT, false, false);
-	Input::EndFrameNotify(); // the window now holds both events
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::NotifyKeyEvent(Input::DOWN, false, false);
+	Input::NotifyKeyEvent(Input::DOWN, true, true);
+	Input::EndFrameNotify(); // the window now holds them all
 	Input::NotifyAlphaKeyClick('x');
 	Input::NotifyAlphaKeyClick(Input::EDIT_LEFT);
 	AdvanceMs(20);
@@ -107,6 +110,11 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	EXPECT_TRUE(step.Events.WentUp(Input::LEFT));
 	EXPECT_FALSE(step.Events.WentDown(Input::LEFT));
 	EXPECT_FALSE(step.Events.WentDown(Input::F4));
+	// Presses in the order made, a repeated one each time.
+	ASSERT_EQ(step.Events.PressCount, 3);
+	EXPECT_EQ(step.Events.Presses[0], Input::F3);
+	EXPECT_EQ(step.Events.Presses[1], Input::DOWN);
+	EXPECT_EQ(step.Events.Presses[2], Input::DOWN);
 	ASSERT_EQ(step.Events.TypedCount, 2);
 	EXPECT_EQ(step.Events.Typed[0], 'x');
 	EXPECT_EQ(step.Events.Typed[1], Input::EDIT_LEFT);
@@ -118,6 +126,7 @@ TEST_F(GameLoopTest, EachStepCarriesTheSpeedScaleAndTheEventsOfItsWindow)
 	ASSERT_EQ(Updates.size(), 2u);
 	EXPECT_EQ(Updates[1].Events.Down, 0u);
 	EXPECT_EQ(Updates[1].Events.Up, 0u);
+	EXPECT_EQ(Updates[1].Events.PressCount, 0);
 	EXPECT_EQ(Updates[1].Events.TypedCount, 0);
 }
 

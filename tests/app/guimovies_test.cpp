@@ -2,7 +2,6 @@
 // the GUI library draws into a counting renderer and the short-movie loop into a fake
 // display on a hand-stepped clock.
 
-#include "app/diagtext.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "core/error.h"
@@ -201,30 +200,6 @@ TEST_F(GUIMovies, ShortMoviesPlayToTheirEndByElapsedTimeAtMostEvery13ms)
 	EXPECT_EQ(Log.Frames, 0);
 	EXPECT_EQ(Log.Begins, 1);
 	EXPECT_EQ(Log.Ends, 1);
-}
-
-TEST(GUIDiagnostics, NumbersFillTheirWidthWithTheIntegerPart)
-{
-	struct Case {
-		float value;
-		int width, decimals;
-		const char* text;
-	};
-	const Case cases[] = {
-		{5, 3, 0, "  5"},
-		{-5, 3, 0, " -5"},
-		{7.5f, 4, 1, "   7.5"},
-		{1234.56f, 4, 1, "1234.6"},
-		{32768.25f, 4, 1, "32768.3"},
-		{0.05f, 1, 1, "0.1"},
-		{3, 0, 2, "3.00"},
-		{3, 1, 0, "3"},
-		{1.5f, 2, 12, " 1.500000000"},  // at most 9 decimals
-		{-0.25f, 4, 2, "  -0.25"},  // the sign takes one of the places
-	};
-	for (const Case& c : cases) {
-		EXPECT_EQ(DiagText::FormatNumber(c.value, c.width, c.decimals), c.text) << c.value << " " << c.width << " " << c.decimals;
-	}
 }
 
 TEST(GUIDiagnostics, RenderStatisticsText)

@@ -75,6 +75,42 @@ TEST_F(FileOpenTest, IgnoresCaseOnlyInTheLastComponent)
 	std::fclose(f);
 }
 
+// The finder every reader shares: the path found for each request, in the mountain's
+// directory first, regular files only, case folded in the last component alone.
+TEST_F(FileOpenTest, ResolveDataPathFindsWhatFileOpenOpens)
+{
+	dir.Write("mymountain/Sky.psd", "sky");
+	dir.Write("lodge.dat/inner", "a directory called lodge.dat");
+	dir.Write("LODGE.DAT", "the lodge");
+	struct Case {
+		const char* defaultPath;
+		const char* request;
+		const char* found; // empty: nothing
+	};
+	const Case cases[] = {
+		{"mymountain", "trail.psd", "mymountain/trail.psd"},
+		{"mymountain", "TRAIL.psd", "mymountain/trail.psd"},
+		{"mymountain", "sky.PSD", "mymountain/Sky.psd"},
+		{"mymountain", "shared.txt", "mymountain/shared.txt"}, // the mountain's copy first
+		{"", "shared.txt", "Shared.TXT"},                      // bare: no "./" in front
+		{"", "mymountain/SHARED.TXT", "mymountain/shared.txt"},
+		{"", "MyMountain/shared.txt", ""},                    // only the last component folds
+		{"", "lodge.dat", "LODGE.DAT"},                       // the directory is passed over
+		{"mymountain", "missing.psd", ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.defaultPath) + " + " + c.request);
+		Utility::SetDefaultPath(c.defaultPath);
+		EXPECT_EQ(Utility::ResolveDataPath(c.request), c.found);
+		FILE* f = Utility::FileOpen(c.request, "rb");
+		EXPECT_EQ(f != nullptr, *c.found != 0);
+		if (f) {
+			EXPECT_EQ(ReadAll(f), TempDir::Read(dir / c.found));
+			std::fclose(f);
+		}
+	}
+}
+
 TEST_F(FileOpenTest, OverlongDirectoryIsAnErrorNotAnOverflow)
 {
 	std::string path(1200, 'a');

@@ -1,13 +1,17 @@
 #pragma once
 
-// A real window with the GUI instance open, working in the built data directory
-// (where the GUI files are under "gui/"), for tests of what the game draws on screen.
+// A real window with the GUI instance, the overlay and the text module open, working
+// in the built data directory (where the GUI files are under "gui/"), for tests of
+// what the game draws on screen.
 // Runs on Mesa's softpipe unless a driver is chosen: llvmpipe can deadlock the
 // sanitizer's unwinder.
 
 #include "app/guimovies.h"
 #include "core/config.h"
+#include "render/imageoverlay.h"
+#include "render/overlay.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "support/tempdir.h"
 #include "zododiv/gg_file.h"
 
@@ -21,12 +25,12 @@
 #include <string>
 #include <vector>
 
-class GUIWindowTest : public testing::Test {
+template <int Width, int Height> class GUIWindowOfSize : public testing::Test {
 protected:
-	static constexpr int WIDTH = 640;
-	static constexpr int HEIGHT = 480;
+	static constexpr int WIDTH = Width;
+	static constexpr int HEIGHT = Height;
 
-	GUIWindowTest() : InData(DataDirectory())
+	GUIWindowOfSize() : InData(DataDirectory())
 	{
 		::setenv("GALLIUM_DRIVER", "softpipe", 0);
 		::setenv("DRAW_USE_LLVM", "0", 0);
@@ -39,9 +43,13 @@ protected:
 		Render::SetWindowHeight(HEIGHT);
 		Render::Open3D();
 		GameLoop::OpenGUI(WIDTH, HEIGHT);
+		Overlay::Open();
+		ImageOverlay::Open();
+		Text::Open();
 	}
-	~GUIWindowTest() override
+	~GUIWindowOfSize() override
 	{
+		Overlay::Close();
 		GameLoop::CloseGUI();
 		Render::Close3D();
 		Config::Close();
@@ -78,3 +86,5 @@ private:
 	ScopedChdir InData;
 	char SavedPath[GG_File::MAX_PATH_LENGTH + 1];
 };
+
+using GUIWindowTest = GUIWindowOfSize<640, 480>;

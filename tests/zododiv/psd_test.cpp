@@ -1,4 +1,4 @@
-#include "zododiv/gg_bytes.h"
+#include "formats/bytes.h"
 #include "zododiv/gg_psdread.h"
 #include "zododiv/gg_psdwrite.h"
 
@@ -25,22 +25,22 @@ struct Header {
 
 std::vector<uint8_t> Psd(const Header& h, const std::vector<uint8_t>& payload)
 {
-	GG_ByteWriter out;
-	out.bytes(h.signature, 4);
-	out.u16BE(h.version);
-	for (int i = 0; i < 6; ++i) out.u8(0);
-	out.u16BE(h.channels);
-	out.u32BE(h.height);
-	out.u32BE(h.width);
-	out.u16BE(h.depth);
-	out.u16BE(h.mode);
+	ByteWriter out;
+	out.Write(h.signature, 4);
+	out.U16BE(h.version);
+	for (int i = 0; i < 6; ++i) out.U8(0);
+	out.U16BE(h.channels);
+	out.U32BE(h.height);
+	out.U32BE(h.width);
+	out.U16BE(h.depth);
+	out.U16BE(h.mode);
 	for (int section = 0; section < 3; ++section) {
-		out.u32BE(h.sectionLength);
-		for (uint32_t i = 0; i < h.sectionLength; ++i) out.u8(0xEE);
+		out.U32BE(h.sectionLength);
+		for (uint32_t i = 0; i < h.sectionLength; ++i) out.U8(0xEE);
 	}
-	out.u16BE(h.compression);
-	out.bytes(payload.data(), payload.size());
-	return std::move(out.data());
+	out.U16BE(h.compression);
+	out.Write(payload.data(), payload.size());
+	return std::move(out.Data());
 }
 
 std::unique_ptr<bitmap32> Decode(const std::vector<uint8_t>& bytes)
