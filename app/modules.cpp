@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "app/diagdisplays.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
@@ -87,6 +88,7 @@ void OpenGame()
 	Overlay::Open();
 	ImageOverlay::Open();
 	Text::Open();
+	DiagDisplays::Connect();
 	TerrainModel::Open();
 	TerrainMesh::Open();
 	Surface::Open();
@@ -104,6 +106,7 @@ void CloseGame()
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
+	DiagDisplays::Disconnect();
 	Text::Close();
 	ImageOverlay::Close();
 	Overlay::Close();
@@ -173,7 +176,7 @@ void RenderEffects(ViewState& view, bool firstView)
 void RenderUI(ViewState& view, int playerIndex)
 {
 	UI::Render(view, playerIndex);
-	Music::Render(view);
+	UI::RenderMusicCaption();
 }
 
 void RenderDiagnostics(ViewState& view)
