@@ -376,11 +376,11 @@ Hooks DefaultHooks()
 void SetHooks(const Hooks& hooks)
 {
 	CurrentHooks = hooks;
+	Ring.SetSampler(hooks.Sample ? hooks.Sample : &Input::GetInputState);
 }
 
-void ResetForTesting(void (*sampler)(Input::InputState*, float))
+void Restart()
 {
-	Ring.SetSampler(sampler);
 	StartTicks = Timer::GetTicks();
 	CurrentTicks = LastTicks = 0;
 	FrameNumber = 0;

@@ -51,7 +51,8 @@ struct Viewport {
 int SetWindowCoordinates(int count, int windowWidth, int windowHeight, Viewport* out);
 
 // The parts of one pass of Update that tests replace: the module updates of one
-// step, the drawing of one player's view, the captures and the buffer swap.
+// step, the drawing of one player's view, the captures, the buffer swap and the
+// sampling of the control state.
 struct Hooks {
 	void (*DoUpdates)(const UpdateState& state);
 	void (*RenderView)(int playerIndex, const Viewport& viewport, int ticks);
@@ -59,10 +60,14 @@ struct Hooks {
 	// After the last view, before ShowFrame: true when a movie frame was added. Null
 	// captures nothing.
 	bool (*CaptureFrame)() = nullptr;
+	// Fills the control state of each sample; null: the input devices
+	// (Input::GetInputState).
+	void (*Sample)(Input::InputState* state, float dt) = nullptr;
 };
 Hooks DefaultHooks();
 void SetHooks(const Hooks& hooks);
-// Starts the loop's clock and ring without opening any module (tests).
-void ResetForTesting(void (*sampler)(Input::InputState*, float));
+// Starts the loop's clock, its ring of update states and its frame counters afresh
+// without opening any module: for a loop driven through its hooks alone.
+void Restart();
 
 } // namespace GameLoop

@@ -301,7 +301,7 @@ RenderStats GatherRenderStats()
 	stats.TerrainTriangles = TerrainMesh::GetRenderedTriangleCount();
 	stats.TerrainActiveNodes = TerrainMesh::GetNodesActiveCount();
 	stats.TerrainTotalNodes = TerrainMesh::GetNodesTotalCount();
-	stats.TerrainRefusedNodes = TerrainMesh::GetNodesRefusedCount();
+	stats.TerrainRefusedNodes = TerrainMesh::GetStatistics().NodesRefused;
 	stats.DetailNudge = TerrainMesh::GetDetailNudge();
 	stats.SurfaceTexels = Surface::GetTexelCount();
 	stats.SurfaceActiveNodes = Surface::GetActiveNodeCount();

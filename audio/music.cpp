@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -11,6 +10,7 @@
 #include "core/config.h"
 #include "core/scripthost.h"
 #include "core/utility.h"
+#include "formats/regularfile.h"
 
 namespace Music {
 
@@ -28,6 +28,8 @@ int TimeLastPlayed = 0;
 MusicFader Fader;
 std::string IndexFile;
 std::mt19937 Random;
+// A caption line for every track, with room to spare.
+constexpr uint64_t MAX_INDEX_FILE_BYTES = 1 << 20;
 
 int RandomInt(int n)
 {
@@ -46,8 +48,11 @@ void Shuffle()
 void ReadCaptions()
 {
 	if (!IndexFile.empty()) {
-		std::ifstream in(IndexFile, std::ios::binary);
-		Captions = MusicCaption::Parse(in, TrackCount); // unreadable: all empty
+		// Only a regular file of index size: "/tmp" is anyone's to put a FIFO in.
+		std::vector<uint8_t> bytes;
+		RegularFile::Read(IndexFile.c_str(), MAX_INDEX_FILE_BYTES, &bytes); // unreadable: all empty
+		std::istringstream in(std::string(bytes.begin(), bytes.end()));
+		Captions = MusicCaption::Parse(in, TrackCount);
 		return;
 	}
 	std::istringstream in(MusicFiles::GenerateMusicIndex(MusicFiles::GetMusicFiles(Sound::GetMusicDirectory())));

@@ -1,8 +1,12 @@
 #include "audio/soundmixer.h"
 
+#include "formats/regularfile.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace Sound {
@@ -44,6 +48,23 @@ public:
 private:
 	std::vector<T*> Items;
 };
+
+// Effects are decoded whole into memory: a larger file is no effect of ours.
+constexpr uint64_t MAX_SAMPLE_FILE_BYTES = uint64_t(256) << 20;
+
+// The decoder by the name's extension, as a load by file name would choose it; other
+// names are told by their first bytes.
+Mix_MusicType MusicTypeOf(const std::string& path)
+{
+	const size_t dot = path.find_last_of('.');
+	std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+	for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+	if (extension == "ogg") return MUS_OGG;
+	if (extension == "mp3") return MUS_MP3;
+	if (extension == "flac") return MUS_FLAC;
+	if (extension == "wav") return MUS_WAV;
+	return MUS_NONE;
+}
 
 class SdlMixer : public Mixer {
 public:
@@ -94,10 +115,17 @@ public:
 
 	int LoadSample(const std::string& path) override
 	{
-		SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-		if (file == nullptr)
+		std::vector<uint8_t> bytes;
+		const RegularFile::Outcome outcome = RegularFile::Read(path.c_str(), MAX_SAMPLE_FILE_BYTES, &bytes);
+		if (!outcome.ok()) {
+			SDL_SetError("%s", outcome.message.c_str());
 			return 0;
-		return Samples.Add(Mix_LoadWAV_RW(file, 1));
+		}
+		// The chunk holds decoded samples of its own: the bytes may go afterwards.
+		SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+		if (memory == nullptr)
+			return 0;
+		return Samples.Add(Mix_LoadWAV_RW(memory, 1));
 	}
 
 	void FreeSample(int sample) override
@@ -129,7 +157,22 @@ public:
 	void HaltAllChannels() override { Mix_HaltChannel(-1); }
 	void SetEffectsVolume(int volume) override { Mix_MasterVolume(volume); }
 
-	int LoadMusic(const std::string& path) override { return Streams.Add(Mix_LoadMUS(path.c_str())); }
+	// Streamed as it plays, so any size will do; but only from a regular file.
+	int LoadMusic(const std::string& path) override
+	{
+		FILE* stream = nullptr;
+		const RegularFile::Outcome outcome = RegularFile::Open(path.c_str(), RegularFile::ANY_SIZE, &stream);
+		if (!outcome.ok()) {
+			SDL_SetError("%s", outcome.message.c_str());
+			return 0;
+		}
+		SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+		if (file == nullptr) {
+			std::fclose(stream);
+			return 0;
+		}
+		return Streams.Add(Mix_LoadMUSType_RW(file, MusicTypeOf(path), 1));
+	}
 
 	void FreeMusic(int music) override
 	{

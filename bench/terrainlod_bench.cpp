@@ -10,6 +10,7 @@
 #include "terrain/surfaceshader.h"
 #include "terrain/syntheticmountain.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "terrain/terrainmodel.h"
 
 #include <benchmark/benchmark.h>

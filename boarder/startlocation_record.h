@@ -23,8 +23,9 @@ struct StartLocationRecord {
 	OrientationRecord Heading;
 	int32_t ParSeconds = 0;
 
-	// Run index as the game keeps it: RunNumber - 1, -1 for no run.
-	int RunIndex() const { return RunNumber - 1; }
+	// Run index as the game keeps it: RunNumber - 1, -1 for no run (any number below
+	// 1, the smallest 32-bit value included, without overflowing).
+	int RunIndex() const { return RunNumber > 0 ? RunNumber - 1 : -1; }
 
 	// After the type id. Throws Error for texts that are too long or hold line breaks,
 	// a location or heading that is not finite, and a par time outside

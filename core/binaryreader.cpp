@@ -2,33 +2,26 @@
 
 #include "core/bytes.h"
 #include "core/error.h"
+#include "formats/regularfile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
-BinaryReader BinaryReader::FromFile(const std::string& path)
-{
-	FILE* f = std::fopen(path.c_str(), "rb");
-	if (!f) throw Error::Format("Can't open '%s': %s", path.c_str(), std::strerror(errno));
-	try {
-		BinaryReader reader = FromStream(f, path);
-		std::fclose(f);
-		return reader;
-	} catch (...) {
-		std::fclose(f);
-		throw;
-	}
-}
-
-BinaryReader BinaryReader::FromStream(FILE* f, const std::string& name)
+BinaryReader BinaryReader::FromFile(const std::string& path, uint64_t maxBytes)
 {
 	std::vector<uint8_t> bytes;
-	uint8_t chunk[65536];
-	size_t n;
-	while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-	if (std::ferror(f)) throw Error::Format("Can't read '%s'", name.c_str());
+	const RegularFile::Outcome outcome = RegularFile::Read(path.c_str(), maxBytes, &bytes);
+	if (!outcome.ok()) throw Error(outcome.message.c_str());
+	return BinaryReader(std::move(bytes), path);
+}
+
+BinaryReader BinaryReader::FromStream(FILE* f, const std::string& name, uint64_t maxBytes)
+{
+	std::vector<uint8_t> bytes;
+	const RegularFile::Outcome outcome = RegularFile::ReadStream(f, name.c_str(), maxBytes, &bytes);
+	if (!outcome.ok()) throw Error(outcome.message.c_str());
 	return BinaryReader(std::move(bytes), name);
 }
 

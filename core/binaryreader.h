@@ -13,11 +13,14 @@
 // never be read past its end.
 class BinaryReader {
 public:
-	// Reads a whole file into memory; throws Error when it cannot be opened or read.
-	static BinaryReader FromFile(const std::string& path);
-	// Reads an already opened stream from its current position to the end; the stream
-	// stays open (the caller closes it). name is used in messages.
-	static BinaryReader FromStream(FILE* f, const std::string& name);
+	// Reads a whole file into memory. maxBytes is the most a file of its format can
+	// hold: a larger one is refused before anything is allocated. Throws Error when the
+	// file cannot be opened or read, is larger, or is no regular file (a directory, a
+	// FIFO, a device: none is ever waited on).
+	static BinaryReader FromFile(const std::string& path, uint64_t maxBytes);
+	// Reads an already opened stream from its current position to the end, with the
+	// same checks; the stream stays open (the caller closes it). name is used in messages.
+	static BinaryReader FromStream(FILE* f, const std::string& name, uint64_t maxBytes);
 
 	BinaryReader(std::vector<uint8_t> bytes, std::string name);
 	BinaryReader(const BinaryReader& other);

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/scripthost.h"
+#include "formats/regularfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ namespace {
 constexpr size_t MAX_OPTION_TEXT = 199;
 constexpr size_t MAX_LOOKUP_NAME = 999;
 constexpr size_t MAX_CONFIG_LINE = 999;
+// Far beyond every setting with a long value: a larger file is no configuration.
+constexpr uint64_t MAX_CONFIG_FILE_BYTES = uint64_t(16) << 20;
 
 std::string LocalScope;
 std::string ConfigFilePath = "../config.txt";
@@ -171,22 +175,18 @@ std::string TempPathFor(const std::string& path)
 }
 
 // Reads the whole file; *exists is false when there is none. False when it exists
-// but cannot be read: such a file must not be replaced.
-bool ReadWholeFile(const std::string& path, std::string* text, bool* exists)
+// but cannot be read (or is no regular file, or a larger one than a configuration
+// can be): such a file must not be replaced. *problem then says why.
+bool ReadWholeFile(const std::string& path, std::string* text, bool* exists, std::string* problem)
 {
 	text->clear();
-	FILE* f = std::fopen(path.c_str(), "rb");
-	if (!f) {
-		*exists = false;
-		return errno == ENOENT;
-	}
-	*exists = true;
-	char block[4096];
-	size_t count = 0;
-	while ((count = std::fread(block, 1, sizeof block, f)) > 0) text->append(block, count);
-	const bool ok = !std::ferror(f);
-	std::fclose(f);
-	return ok;
+	std::vector<uint8_t> bytes;
+	const RegularFile::Outcome outcome = RegularFile::Read(path.c_str(), MAX_CONFIG_FILE_BYTES, &bytes);
+	*exists = outcome.status != RegularFile::Status::MISSING;
+	*problem = outcome.message;
+	if (!outcome.ok()) return !*exists;
+	text->assign(bytes.begin(), bytes.end());
+	return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text)
@@ -257,21 +257,18 @@ std::string GlobalTextForExport(const char* name)
 
 void ReadConfigFile(const std::string& path)
 {
-	FILE* f = std::fopen(path.c_str(), "rb");
-	if (!f) {
-		if (errno != ENOENT) Console::Printf("Couldn't read '%s'", path.c_str());
+	std::string text, problem;
+	bool exists = false;
+	if (!ReadWholeFile(path, &text, &exists, &problem)) {
+		Console::Printf("%s", problem.c_str()); // names the file and what is wrong with it
 		return;
 	}
-	char* line = nullptr;
-	size_t capacity = 0;
-	ssize_t length = 0;
-	while ((length = ::getline(&line, &capacity, f)) >= 0) {
-		if (static_cast<size_t>(length) > MAX_CONFIG_LINE) line[MAX_CONFIG_LINE] = '\0';
-		ProcessOption(line);
+	for (size_t begin = 0; begin < text.size();) {
+		const size_t newline = text.find('\n', begin);
+		const size_t end = newline == std::string::npos ? text.size() : newline + 1;
+		ProcessOption(text.substr(begin, std::min(end - begin, MAX_CONFIG_LINE)).c_str());
+		begin = end;
 	}
-	if (std::ferror(f)) Console::Printf("Couldn't read '%s'", path.c_str());
-	std::free(line);
-	std::fclose(f);
 }
 
 struct Default {
@@ -482,10 +479,10 @@ bool ExportValue(const char* name)
 {
 	if (!Script::State() || !name) return false;
 	const std::string line = std::string(name) + " = \"" + GlobalTextForExport(name) + "\"\n";
-	std::string old;
+	std::string old, problem;
 	bool exists = false;
-	if (!ReadWholeFile(ConfigFilePath, &old, &exists)) {
-		Console::Printf("Couldn't read '%s'; '%s' not saved", ConfigFilePath.c_str(), name);
+	if (!ReadWholeFile(ConfigFilePath, &old, &exists, &problem)) {
+		Console::Printf("%s; '%s' not saved", problem.c_str(), name);
 		return false;
 	}
 	const std::string text = exists ? ReplaceOrAppendLine(old, name, line) : line;

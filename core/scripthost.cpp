@@ -2,12 +2,15 @@
 
 #include "core/console.h"
 #include "core/error.h"
+#include "formats/regularfile.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace Script {
 namespace {
@@ -118,25 +121,47 @@ int Load_lua(lua_State* L)
 	return lua_gettop(L) - argumentCount;
 }
 
+// Scripts are small; a larger file is no script of ours.
+constexpr uint64_t MAX_SCRIPT_FILE_BYTES = uint64_t(16) << 20;
+
+// Loads a script file as luaL_loadfilex(L, path, "t") does (a byte-order mark and a
+// first line starting with '#' skipped, line numbers kept), but only from a regular
+// file of at most MAX_SCRIPT_FILE_BYTES: a FIFO must not hang the game nor a device
+// flood the interpreter. Pushes the chunk, or the error message with LUA_ERRFILE;
+// *status (may be null) tells a missing file from others.
+int LoadScriptFile(lua_State* L, const char* path, RegularFile::Status* status = nullptr)
+{
+	std::vector<uint8_t> bytes;
+	const RegularFile::Outcome outcome = RegularFile::Read(path, MAX_SCRIPT_FILE_BYTES, &bytes);
+	if (status) *status = outcome.status;
+	if (!outcome.ok()) {
+		lua_pushstring(L, outcome.message.c_str());
+		return LUA_ERRFILE;
+	}
+	const char* text = reinterpret_cast<const char*>(bytes.data());
+	size_t size = bytes.size();
+	if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+		text += 3;
+		size -= 3;
+	}
+	if (size > 0 && text[0] == '#') {
+		const void* newline = std::memchr(text, '\n', size);
+		const size_t skipped = newline ? size_t(static_cast<const char*>(newline) - text) : size;
+		text += skipped;
+		size -= skipped;
+	}
+	const std::string chunkName = std::string("@") + path;
+	return luaL_loadbufferx(L, text, size, chunkName.c_str(), "t");
+}
+
 int DoFile_lua(lua_State* L)
 {
 	const char* path = luaL_checkstring(L, 1);
 	if (ActiveTrust != Trust::Trusted) return luaL_error(L, "dofile is not available to mountain scripts");
 	lua_settop(L, 1);
-	if (luaL_loadfilex(L, path, "t") != LUA_OK) return lua_error(L);
+	if (LoadScriptFile(L, path) != LUA_OK) return lua_error(L);
 	lua_call(L, 0, LUA_MULTRET);
 	return lua_gettop(L) - 1;
-}
-
-// A missing file is no error; any other failure to open it is reported.
-bool FileIsMissing(const char* path)
-{
-	FILE* f = std::fopen(path, "rb");
-	if (f) {
-		std::fclose(f);
-		return false;
-	}
-	return errno == ENOENT || errno == ENOTDIR;
 }
 
 // Runs the chunk on top of the stack; on failure reports the error. Leaves
@@ -220,10 +245,13 @@ bool IsRegistered(const char* name)
 bool RunFile(const char* path, Trust trust)
 {
 	lua_State* L = TheState;
-	if (!L || FileIsMissing(path)) return false;
+	if (!L) return false;
 	const int top = lua_gettop(L);
 	TrustScope scope(trust);
-	const bool ok = CallLoaded(L, luaL_loadfilex(L, path, "t"), 0);
+	// A missing file is no error; any other failure to read it is reported.
+	RegularFile::Status status;
+	const int loaded = LoadScriptFile(L, path, &status);
+	const bool ok = status != RegularFile::Status::MISSING && CallLoaded(L, loaded, 0);
 	lua_settop(L, top);
 	return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/scripthost.h"
+#include "formats/regularfile.h"
 
 #include <cctype>
 #include <cstring>
@@ -123,10 +124,24 @@ std::string ResolveDataPath(const char* path)
 	return FindIgnoringCase(path);
 }
 
+namespace {
+
+// The file found, opened: for reading through the regular-file opener, so that a
+// name swapped for a FIFO or a device since it was found can neither block nor flood.
+FILE* OpenFound(const std::string& found, const char* mode)
+{
+	if (found.empty()) return nullptr;
+	if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(found.c_str(), mode);
+	FILE* stream = nullptr;
+	RegularFile::Open(found.c_str(), RegularFile::ANY_SIZE, &stream);
+	return stream;
+}
+
+} // namespace
+
 FILE* fopen_ignore_case(const char* path, const char* mode)
 {
-	const std::string found = FindIgnoringCase(path);
-	return found.empty() ? nullptr : std::fopen(found.c_str(), mode);
+	return OpenFound(FindIgnoringCase(path), mode);
 }
 
 FILE* FileOpen(const char* path, const char* mode)
@@ -136,12 +151,11 @@ FILE* FileOpen(const char* path, const char* mode)
 		const std::string found = FindIgnoringCase(full);
 		if (!found.empty()) {
 			FileOpenNotify(full.c_str());
-			return std::fopen(found.c_str(), mode);
+			return OpenFound(found, mode);
 		}
 	}
 	FileOpenNotify(path);
-	const std::string found = FindIgnoringCase(path);
-	return found.empty() ? nullptr : std::fopen(found.c_str(), mode);
+	return OpenFound(FindIgnoringCase(path), mode);
 }
 
 const char* GetExtension(const char* name)

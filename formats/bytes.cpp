@@ -1,5 +1,7 @@
 #include "formats/bytes.h"
 
+#include "formats/regularfile.h"
+
 #include <cstdio>
 
 void ByteWriter::U16(uint16_t v)
@@ -44,23 +46,12 @@ bool ByteWriter::PatchU32BE(size_t offset, uint32_t v)
 	return true;
 }
 
-bool ReadFileBytes(const char* path, size_t maxSize, std::vector<uint8_t>* bytes)
+bool ReadFileBytes(const char* path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* problem)
 {
 	bytes->clear();
-	FILE* stream = path ? std::fopen(path, "rb") : nullptr;
-	if (!stream) return false;
-	uint8_t chunk[65536];
-	size_t n;
-	bool ok = true;
-	while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-		if (n > maxSize - bytes->size()) {
-			ok = false;
-			break;
-		}
-		bytes->insert(bytes->end(), chunk, chunk + n);
-	}
-	if (std::ferror(stream)) ok = false;
-	std::fclose(stream);
-	if (!ok) bytes->clear();
-	return ok;
+	if (problem) problem->clear();
+	if (!path) return false;
+	const RegularFile::Outcome outcome = RegularFile::Read(path, maxSize, bytes);
+	if (problem) *problem = outcome.message;
+	return outcome.ok();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Bounded reading and the writing of bytes in memory: little-endian numbers (the
@@ -100,6 +101,7 @@ private:
 	std::vector<uint8_t> Bytes;
 };
 
-// Reads a whole file of at most maxSize bytes into *bytes; false (and *bytes empty)
-// when it cannot be opened or read, or is larger.
-bool ReadFileBytes(const char* path, size_t maxSize, std::vector<uint8_t>* bytes);
+// Reads a whole regular file of at most maxSize bytes into *bytes (formats/regularfile.h);
+// false (and *bytes empty) when it cannot be opened or read, is larger or is no
+// regular file, with the reason in *problem (may be null).
+bool ReadFileBytes(const char* path, size_t maxSize, std::vector<uint8_t>* bytes, std::string* problem = nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "pixels are addressed as bytes red, green, blue, alpha");
@@ -55,8 +56,9 @@ uint8_t* ChannelBytes(uint32_t* pixels, int channel)
 
 } // namespace
 
-Result ScanResources(ByteReader& in, uint32_t length, float* hres, float* vres, Failure* failure)
+Result ScanResources(ByteReader& in, uint32_t length, float* hres, float* vres, Failure* failure, bool* found)
 {
+	if (found) *found = false;
 	const size_t end = in.Tell() + length;
 	while (end - in.Tell() >= MIN_RESOURCE_BLOCK) {
 		const size_t blockStart = in.Tell();
@@ -78,9 +80,12 @@ Result ScanResources(ByteReader& in, uint32_t length, float* hres, float* vres, 
 			const uint32_t vertical = in.U32BE();
 			in.Skip(4);
 			in.Skip(size_t(paddedSize) - RESOLUTION_RECORD_SIZE);
-			// A resolution of 0 would make the printed size infinite: such a value says nothing.
-			if (horizontal) *hres = float(horizontal) * RESOLUTION_TO_PIXELS_PER_METRE;
-			if (vertical) *vres = float(vertical) * RESOLUTION_TO_PIXELS_PER_METRE;
+			// A resolution of 0 would make the printed size infinite: such a record says nothing.
+			if (horizontal && vertical) {
+				*hres = float(horizontal) * RESOLUTION_TO_PIXELS_PER_METRE;
+				*vres = float(vertical) * RESOLUTION_TO_PIXELS_PER_METRE;
+				if (found) *found = true;
+			}
 		} else {
 			in.Skip(size_t(paddedSize));
 		}
@@ -124,10 +129,10 @@ Result ReadHeader(const uint8_t* data, size_t size, const Limits& limits, Info* 
 	in.Skip(length);
 	if (SectionLength(in, "image resources", &length, failure) != Result::OK) return failure->Code;
 	if (length && limits.ReadResolution) {
-		if (ScanResources(in, length, &info->HorizontalResolution, &info->VerticalResolution, failure) != Result::OK) {
+		if (ScanResources(in, length, &info->HorizontalResolution, &info->VerticalResolution, failure,
+				&info->HasResolution) != Result::OK) {
 			return failure->Code;
 		}
-		info->HasResolution = true;
 	} else {
 		in.Skip(length);
 	}
@@ -199,6 +204,58 @@ Result DecodePixels(const uint8_t* data, size_t size, const Info& info, const Li
 	}
 	*failure = Failure();
 	return Result::OK;
+}
+
+std::string Describe(const Failure& f, const Limits& limits, int width, size_t start)
+{
+	char text[200];
+	const size_t offset = start + f.Offset;
+	switch (f.Code) {
+	case Result::OK: return "no failure";
+	case Result::NOT_PSD:
+		std::snprintf(text, sizeof text, "not a Photoshop image (no \"8BPS\" signature) (at offset %zu)", offset);
+		break;
+	case Result::BAD_VERSION:
+		std::snprintf(text, sizeof text, "Photoshop version %u is not supported (only 1)", f.Value);
+		break;
+	case Result::BAD_CHANNELS:
+		std::snprintf(text, sizeof text, "%u channels; an RGB image needs %d to %d", f.Value, limits.MinChannels,
+			MAX_CHANNELS);
+		break;
+	case Result::BAD_SIZE:
+		std::snprintf(text, sizeof text, "image size %u x %u is outside the limits (%u to %u a side, %llu pixels)",
+			f.Value, f.Value2, limits.MinSide, limits.MaxSide, static_cast<unsigned long long>(limits.MaxPixels));
+		break;
+	case Result::BAD_DEPTH:
+		std::snprintf(text, sizeof text, "%u bits per channel; only 8 are supported", f.Value);
+		break;
+	case Result::BAD_MODE:
+		std::snprintf(text, sizeof text, "colour mode %u; only RGB (3) is supported", f.Value);
+		break;
+	case Result::SECTION_PAST_END:
+		std::snprintf(text, sizeof text, "%s of %u bytes runs past the end of the file", f.What, f.Value);
+		break;
+	case Result::BAD_RESOURCE_SIGNATURE:
+		std::snprintf(text, sizeof text, "image resource block has unknown signature (at offset %zu)", offset);
+		break;
+	case Result::BAD_COMPRESSION:
+		std::snprintf(text, sizeof text, "compression %u; only raw (0) and PackBits (1) are supported", f.Value);
+		break;
+	case Result::PIXELS_PAST_END:
+		std::snprintf(text, sizeof text, "the image data is too short for its size (at offset %zu)", offset);
+		break;
+	case Result::RUN_PAST_ROW:
+		std::snprintf(text, sizeof text, "packed run passes the end of row %d of channel %d", f.Row, f.Channel);
+		break;
+	case Result::SHORT_ROW:
+		std::snprintf(text, sizeof text, "packed row %d of channel %d is short of %d bytes", f.Row, f.Channel, width);
+		break;
+	case Result::TRUNCATED:
+	default:
+		std::snprintf(text, sizeof text, "unexpected end of file (at offset %zu)", offset);
+		break;
+	}
+	return text;
 }
 
 std::vector<uint8_t> Encode(const uint32_t* pixels, int width, int height, const EncodeOptions& options)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The subset of the Photoshop document format that the game reads for its textures
@@ -79,7 +80,7 @@ struct Info {
 	int Height = 0;
 	int Channels = 0;
 	int Compression = RAW;
-	bool HasResolution = false; // a resource section was present
+	bool HasResolution = false; // resource 1005 was present with two non-zero values
 	float HorizontalResolution = 1.0f; // pixels per metre, 1 when not given
 	float VerticalResolution = 1.0f;
 	size_t PixelsOffset = 0; // where the image data starts
@@ -97,9 +98,16 @@ Result DecodePixels(const uint8_t* data, size_t size, const Info& info, const Li
 
 // Walks length bytes of resource blocks at the reader's position and leaves it after
 // them; the caller has checked that they are there. Sets the resolutions (pixels per
-// metre) when resource 1005 is met with a non-zero value; a block that does not fit
-// what is left ends the walk, a block without the "8BIM" signature fails it.
-Result ScanResources(ByteReader& reader, uint32_t length, float* hres, float* vres, Failure* failure);
+// metre), and *found (may be null), when resource 1005 is met with two non-zero
+// values; other resources say nothing of the size. A block that does not fit what is
+// left ends the walk, a block without the "8BIM" signature fails it.
+Result ScanResources(ByteReader& reader, uint32_t length, float* hres, float* vres, Failure* failure,
+	bool* found = nullptr);
+
+// What went wrong, in words for a player or a log, without the file's name: the
+// game's reader and the GUI library's say the same. width is the image's (for a
+// short row), start where the data began in the file (for offsets).
+std::string Describe(const Failure& failure, const Limits& limits, int width = 0, size_t start = 0);
 
 struct EncodeOptions {
 	int Channels = PIXEL_CHANNELS; // 3 (no alpha) or 4

@@ -14,7 +14,8 @@ struct FinishLineRecord {
 	int32_t RunNumber = 0; // 1-based, as the start location's
 	OrientationRecord Heading;
 
-	int RunIndex() const { return RunNumber - 1; }
+	// -1 (no run) for any number below 1, as the start location's.
+	int RunIndex() const { return RunNumber > 0 ? RunNumber - 1 : -1; }
 
 	// After the type id. Throws Error for a location or heading that is not finite.
 	void Read(BinaryReader& reader);

@@ -62,8 +62,6 @@ void ClearMountain();
 void AddInitFunction(void (*function)());
 void AddPostLoadFunction(void (*function)());
 void AddClearFunction(void (*function)());
-// Forgets every registered hook (tests).
-void ResetHookFunctionsForTesting();
 
 // By the object loaders while the object list is read. Run numbers here are the
 // file's minus 1; runs are kept in ascending run number, equal numbers in

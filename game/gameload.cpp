@@ -119,9 +119,9 @@ void ReadMountainFile(const std::string& name, LoadReport* report)
 	Utility::FileOpenNotify(report->DataPath.c_str());
 	BinaryReader reader = [&] {
 		try {
-			return BinaryReader::FromFile(report->DataPath);
-		} catch (const Error&) {
-			throw Error::Format("Can't open mountain data file '%.200s' for input.", fileName.c_str());
+			return BinaryReader::FromFile(report->DataPath, MountainFile::MAX_FILE_BYTES);
+		} catch (const Error& e) {
+			throw Error::Format("Can't open mountain data file '%.100s' for input: %s", fileName.c_str(), e.GetMessage());
 		}
 	}();
 	MountainFile::ReadHeader(reader, fileName);

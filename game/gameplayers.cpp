@@ -2,13 +2,12 @@
 
 #include "core/error.h"
 #include "core/multiplayer.h"
-#include "core/console.h"
 #include "core/utility.h"
 #include "game/game.h"
 #include "game/player.h"
+#include "game/playerdata.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 namespace Game {
@@ -94,8 +93,7 @@ void SavePlayers()
 		try {
 			Players[p]->Save();
 		} catch (const Error& e) {
-			std::fprintf(stderr, "%s\n", e.GetMessage());
-			Console::Log(e.GetMessage());
+			PlayerData::Report(e.GetMessage());
 		}
 	}
 }

@@ -48,6 +48,9 @@ struct State {
 
 extern State Current;
 
+// Forgets every registered hook function (init, post-load, clear).
+void ResetHookFunctionsForTesting();
+
 // Forgets the mountain, its runs, triggers, rider and timer; the hook lists stay.
 void ResetMountainState();
 void CallAll(const HookList& list);

@@ -1,12 +1,10 @@
 #include "game/highscore.h"
 
-#include "core/console.h"
 #include "core/error.h"
 #include "game/game.h"
 #include "game/highscore_file.h"
 #include "game/playerdata.h"
 
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -21,12 +19,6 @@ struct State {
 };
 
 State Current;
-
-void Report(const char* text)
-{
-	std::fprintf(stderr, "%s\n", text);
-	Console::Log(text);
-}
 
 bool IsEntry(int run, int table)
 {
@@ -49,12 +41,12 @@ void WriteTable()
 		if (Current.Damaged) {
 			const std::string aside = PlayerData::SetAside(Current.Path);
 			Current.Damaged = false;
-			Report(("High scores: the damaged table is kept as " + aside).c_str());
+			PlayerData::Report(("High scores: the damaged table is kept as " + aside).c_str());
 		}
 		const std::string text = Current.Table.Format();
 		PlayerData::WriteFile(Current.Path, std::vector<uint8_t>(text.begin(), text.end()));
 	} catch (const Error& e) {
-		Report(e.GetMessage());
+		PlayerData::Report(e.GetMessage());
 	}
 }
 
@@ -102,7 +94,7 @@ void ReadFrom(const std::string& path)
 		struct stat status;
 		Current.Table = HighScoreFile();
 		Current.Damaged = stat(path.c_str(), &status) == 0;
-		Report(e.GetMessage());
+		PlayerData::Report(e.GetMessage());
 	}
 }
 

@@ -15,6 +15,9 @@ constexpr int32_t SIGNATURE = -1; // bytes FF FF FF FF
 constexpr int32_t VERSION = 12;
 constexpr size_t HEADER_BYTES = 8;
 constexpr const char* EXTENSION = ".vmt";
+// More than a hundred times the largest mountain the builder makes: a larger file is
+// not read into memory.
+constexpr uint64_t MAX_FILE_BYTES = uint64_t(1) << 30;
 
 // The sections in file order, with the reader of each.
 enum class Section : int {

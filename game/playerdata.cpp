@@ -1,7 +1,9 @@
 #include "game/playerdata.h"
 
+#include "core/console.h"
 #include "core/error.h"
 #include "core/platform.h"
+#include "formats/regularfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,17 +38,20 @@ std::string PathOf(const std::string& fileName)
 
 std::optional<BinaryReader> ReadFile(const std::string& path, size_t maxSize)
 {
-	struct stat status;
-	if (stat(path.c_str(), &status) != 0) {
-		if (errno == ENOENT) return std::nullopt;
-		throw Error::Format("Can't read '%.200s': %s", path.c_str(), std::strerror(errno));
-	}
-	if (!S_ISREG(status.st_mode)) throw Error::Format("Can't read '%.200s': not a file", path.c_str());
-	if (size_t(status.st_size) > maxSize) {
-		throw Error::Format("'%.200s' is too large (%lld bytes, at most %zu)", path.c_str(), (long long)status.st_size,
-			maxSize);
-	}
-	return BinaryReader::FromFile(path);
+	std::vector<uint8_t> bytes;
+	const RegularFile::Outcome outcome = RegularFile::Read(path.c_str(), maxSize, &bytes);
+	if (outcome.status == RegularFile::Status::MISSING) return std::nullopt;
+	if (!outcome.ok()) throw Error(outcome.message.c_str());
+	return BinaryReader(std::move(bytes), path);
+}
+
+void Report(const char* message)
+{
+	std::fprintf(stderr, "%s\n", message);
+	std::string shown = message;
+	const std::string prefix = GetDirectory() + "/";
+	for (size_t at; (at = shown.find(prefix)) != std::string::npos;) shown.erase(at, prefix.size());
+	Console::Log(shown.c_str());
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

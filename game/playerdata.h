@@ -21,6 +21,10 @@ std::string PathOf(const std::string& fileName);
 // cannot be read, or is larger than maxSize (no reader of ours wants more).
 std::optional<BinaryReader> ReadFile(const std::string& path, size_t maxSize);
 
+// A problem with a file of the directory: the whole message on standard error, and
+// on the console (whose lines hold 79 characters) without the directory's path.
+void Report(const char* message);
+
 // Writes a file of the directory through a temporary file and a rename (making the
 // directory when it has gone); throws Error when it cannot, the old file kept.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

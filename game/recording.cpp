@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/scripthost.h"
 #include "core/utility.h"
+#include "formats/regularfile.h"
 #include "boarder/recordingport.h"
 #include "game/game.h"
 
@@ -51,18 +52,11 @@ RecordingPort::Calls PortCalls()
 	return calls;
 }
 
-// At most `limit` + 1 bytes, so a file too large to be a recording is seen as such
-// without reading it all. False when the file cannot be opened or read.
-bool ReadBounded(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
+// The whole file when it is a regular file of at most the most a recording holds;
+// a FIFO, a device or a larger file is refused unread, with what it is.
+RegularFile::Outcome ReadRecordingFile(const std::string& path, std::vector<uint8_t>* bytes)
 {
-	FILE* f = std::fopen(path.c_str(), "rb");
-	if (!f) return false;
-	bytes->resize(limit + 1);
-	const size_t n = std::fread(bytes->data(), 1, bytes->size(), f);
-	const bool ok = !std::ferror(f);
-	std::fclose(f);
-	bytes->resize(n);
-	return ok;
+	return RegularFile::Read(path.c_str(), RecordingFile::MAX_FILE_SIZE, bytes);
 }
 
 // A message as console lines, broken at spaces where it is longer than a line.
@@ -154,8 +148,13 @@ bool Load(const char* name)
 	if (RefuseName(name)) return false;
 	const std::string path = PathOf(name);
 	std::vector<uint8_t> bytes;
-	if (!ReadBounded(path, RecordingFile::MAX_FILE_SIZE, &bytes)) {
+	const RegularFile::Outcome read = ReadRecordingFile(path, &bytes);
+	if (read.status == RegularFile::Status::MISSING || read.status == RegularFile::Status::NOT_OPENED) {
 		LogWrapped("Can't open '" + path + "' for input.");
+		return false;
+	}
+	if (!read.ok()) {
+		LogWrapped("Recording not loaded: " + read.message);
 		return false;
 	}
 	RecordingFile::Contents contents;
@@ -201,8 +200,9 @@ bool Save(const char* name)
 bool RecordingExists(const char* name)
 {
 	if (!IsPlainName(name)) return false;
-	FILE* f = std::fopen(PathOf(name).c_str(), "rb");
-	if (!f) return false;
+	// A name taken by anything else than a file is no recording (and must not block).
+	FILE* f = nullptr;
+	if (!RegularFile::Open(PathOf(name).c_str(), RegularFile::ANY_SIZE, &f).ok()) return false;
 	std::fclose(f);
 	return true;
 }
@@ -221,7 +221,7 @@ void EnumerateRecordings(const char* mountain, const std::function<void(const ch
 	for (const std::string& name : names) {
 		const std::string path = PathOf(name.c_str());
 		std::vector<uint8_t> bytes;
-		if (!ReadBounded(path, RecordingFile::MAX_FILE_SIZE, &bytes)) continue;
+		if (!ReadRecordingFile(path, &bytes).ok()) continue;
 		try {
 			const RecordingFile::Contents contents = RecordingFile::Parse(bytes.data(), bytes.size(), path);
 			if (Utility::StringCompareIgnoreCase(contents.Header.Mountain.c_str(), mountain ? mountain : "") == 0) {

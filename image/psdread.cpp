@@ -24,45 +24,16 @@ PSD::Limits GameLimits()
 // The reader's message for a failure the format reported at start + failure.Offset.
 [[noreturn]] void Throw(const std::string& name, const PSD::Failure& f, size_t start, int width = 0)
 {
-	const char* file = name.c_str();
-	const size_t offset = start + f.Offset;
-	switch (f.Code) {
-	case PSD::Result::NOT_PSD:
-		throw Error::Format("%s: not a Photoshop image (no \"8BPS\" signature) (at offset %zu)", file, offset);
-	case PSD::Result::BAD_VERSION:
-		throw Error::Format("%s: Photoshop version %u is not supported (only 1)", file, f.Value);
-	case PSD::Result::BAD_CHANNELS:
-		throw Error::Format("%s: %u channels; an RGB image needs 3 to %d", file, f.Value, MAX_CHANNELS);
-	case PSD::Result::BAD_SIZE:
-		throw Error::Format("%s: image size %u x %u is outside the limits (1 to %d a side, %d pixels)", file, f.Value,
-			f.Value2, BITMAP_MAX_SIDE, BITMAP_MAX_PIXELS);
-	case PSD::Result::BAD_DEPTH:
-		throw Error::Format("%s: %u bits per channel; only 8 are supported", file, f.Value);
-	case PSD::Result::BAD_MODE:
-		throw Error::Format("%s: colour mode %u; only RGB (3) is supported", file, f.Value);
-	case PSD::Result::SECTION_PAST_END:
-		throw Error::Format("%s: %s of %u bytes runs past the end of the file", file, f.What, f.Value);
-	case PSD::Result::BAD_RESOURCE_SIGNATURE:
-		throw ResourceSignatureError(
-			Error::Format("PSDRead: image resource block has unknown signature. ('%s' at offset %zu)", file, offset));
-	case PSD::Result::BAD_COMPRESSION:
-		throw Error::Format("%s: compression %u; only raw (0) and PackBits (1) are supported", file, f.Value);
-	case PSD::Result::PIXELS_PAST_END:
-		throw Error::Format("%s: the image data is too short for its size (at offset %zu)", file, offset);
-	case PSD::Result::RUN_PAST_ROW:
-		throw Error::Format("%s: packed run passes the end of row %d of channel %d", file, f.Row, f.Channel);
-	case PSD::Result::SHORT_ROW:
-		throw Error::Format("%s: packed row %d of channel %d is short of %d bytes", file, f.Row, f.Channel, width);
-	case PSD::Result::TRUNCATED:
-	case PSD::Result::OK:
-		break;
+	if (f.Code == PSD::Result::BAD_RESOURCE_SIGNATURE) {
+		throw ResourceSignatureError(Error::Format("PSDRead: image resource block has unknown signature. ('%s' at offset %zu)",
+			name.c_str(), start + f.Offset));
 	}
-	throw Error::Format("%s: unexpected end of file (at offset %zu)", file, offset);
+	throw Error::Format("%s: %s", name.c_str(), PSD::Describe(f, GameLimits(), width, start).c_str());
 }
 
 } // namespace
 
-void ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t length)
+bool ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t length)
 {
 	if (length > r.Remaining()) {
 		throw Error::Format("%s: image resources of %u bytes run past the end of the file", r.Name().c_str(), length);
@@ -70,9 +41,11 @@ void ScanForResolution(float* hres, float* vres, BinaryReader& r, uint32_t lengt
 	const size_t start = r.Tell();
 	ByteReader resources(r.Take(length), length);
 	PSD::Failure failure;
-	if (PSD::ScanResources(resources, length, hres, vres, &failure) != PSD::Result::OK) {
+	bool found = false;
+	if (PSD::ScanResources(resources, length, hres, vres, &failure, &found) != PSD::Result::OK) {
 		Throw(r.Name(), failure, start);
 	}
+	return found;
 }
 
 std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
@@ -102,7 +75,7 @@ std::unique_ptr<bitmap32> Decode(BinaryReader& r, ImageInfo* infoOut)
 
 std::unique_ptr<bitmap32> Load(const std::string& path, ImageInfo* info)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_FILE_BYTES);
 	return Decode(reader, info);
 }
 
@@ -113,7 +86,7 @@ bitmap32* ReadImageData32(const char* path, float* widthOut, float* heightOut)
 	FILE* file = Utility::FileOpen(path, "rb");
 	if (!file) return nullptr;
 	try {
-		BinaryReader reader = BinaryReader::FromStream(file, path);
+		BinaryReader reader = BinaryReader::FromStream(file, path, MAX_FILE_BYTES);
 		std::fclose(file);
 		file = nullptr;
 		image = Decode(reader, &info);

@@ -41,7 +41,7 @@ void Path::Load(const std::string& fileName)
 	if (!f) throw Error::Format("Can't load %s", fileName.c_str());
 	BinaryReader reader = [&] {
 		try {
-			BinaryReader r = BinaryReader::FromStream(f, fileName);
+			BinaryReader r = BinaryReader::FromStream(f, fileName, 4 + uint64_t(MAX_POINTS) * POINT_BYTES);
 			std::fclose(f);
 			return r;
 		} catch (...) {

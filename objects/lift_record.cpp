@@ -14,8 +14,8 @@ const char* KindName(Kind kind)
 
 void CheckLiftID(int32_t liftID, Kind kind)
 {
-	// Compared unsigned, so 0 and negative ids fail too.
-	if (static_cast<uint32_t>(liftID - 1) >= static_cast<uint32_t>(MAX_LIFTS)) {
+	// Compared as they are: liftID - 1 would overflow for the smallest 32-bit value.
+	if (liftID < 1 || liftID > MAX_LIFTS) {
 		throw Error::Format("Error loading lift %s: LiftID must be between 1 and %d", KindName(kind), MAX_LIFTS);
 	}
 }

@@ -33,6 +33,7 @@ struct LiftRecord {
 	OrientationRecord Heading;
 
 	int TypeId() const;
+	// 0 .. MAX_LIFTS - 1 once Read has accepted the record.
 	int LiftIndex() const { return LiftID - 1; }
 
 	// After the type id; kind says which of the three records follows. Throws Error

@@ -213,7 +213,7 @@ GModel* InitMeshModel::VMMLoader(const char* fileName)
 	FILE* f = Utility::FileOpen(fileName, "rb");
 	if (!f) throw Error::Format("Can't open file '%s' for input.", fileName);
 	std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
-	BinaryReader reader = BinaryReader::FromStream(f, fileName);
+	BinaryReader reader = BinaryReader::FromStream(f, fileName, VMM::MAX_FILE_BYTES);
 	closer.reset();
 	const VMMFile file = VMM::Decode(reader);
 	return new MeshModel(file, fileName);

@@ -38,6 +38,8 @@ constexpr uint32_t VERSION = 1;
 constexpr size_t TEXTURE_LINE_MAX = 78;
 constexpr uint32_t MAX_BLOCKS = 65536;
 constexpr uint32_t MAX_FACES = 1 << 22;
+// A mesh file is read whole; a larger one is refused before it is.
+constexpr uint64_t MAX_FILE_BYTES = uint64_t(256) << 20;
 
 // Throws Error when the file cannot hold the data (counts beyond 16 bits, an index
 // beyond its list, a texture name that is not a plain name of at most 78 characters).

@@ -167,6 +167,9 @@ constexpr int OBJECT_TYPE_COUNT = 20;
 // Text lines of the model sections: at most this many characters before the newline.
 constexpr size_t SECTION_LINE_MAX = 78;
 constexpr size_t TEXTURE_NAME_MAX = 999;
+// A model, solid or object section on its own is part of a mountain file and no
+// larger than one.
+constexpr uint64_t MAX_SECTION_FILE_BYTES = uint64_t(1) << 30;
 // Shared with the object quadtree: static objects farther away are not drawn.
 constexpr float STATIC_MAX_RENDER_DISTANCE = 550.0f;
 

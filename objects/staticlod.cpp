@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,6 +46,13 @@ public:
 	ChainLink& operator=(const ChainLink&) = delete;
 };
 
+// NaN would never choose its level (every comparison fails) and a negative or
+// infinite one is no depth in view.
+bool IsDistance(float distance)
+{
+	return std::isfinite(distance) && distance >= 0;
+}
+
 } // namespace
 
 namespace LOD {
@@ -58,6 +66,7 @@ std::vector<uint8_t> Encode(const LODFile& file)
 	out.I32(static_cast<int32_t>(file.Levels.size()));
 	for (const LODFile::Level& level : file.Levels) {
 		Model::CheckPlainName(level.ModelName.c_str(), "LOD level model name");
+		if (!IsDistance(level.Distance)) throw Error::Format("LOD: level distance %g is not a distance", level.Distance);
 		out.Float(level.Distance);
 		Model::WriteTextLine(out, level.ModelName, NAME_LINE_MAX, "LOD level model name");
 	}
@@ -77,6 +86,7 @@ LODFile Decode(BinaryReader& reader)
 	file.Levels.resize(reader.Count(reader.I32(), MAX_LEVELS, MIN_LEVEL_BYTES, "level count"));
 	for (LODFile::Level& level : file.Levels) {
 		level.Distance = reader.Float();
+		if (!IsDistance(level.Distance)) reader.Fail("level distance is not a finite number of 0 or more");
 		level.ModelName = Model::ReadTextLine(reader, NAME_LINE_MAX, "level model name");
 		for (char& c : level.ModelName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 	}
@@ -124,7 +134,7 @@ GModel* InitStaticLOD::LODLoader(const char* fileName)
 	FILE* f = Utility::FileOpen(fileName, "rb");
 	if (!f) throw Error::Format("Can't open file '%s' for input.", fileName);
 	std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
-	BinaryReader reader = BinaryReader::FromStream(f, fileName);
+	BinaryReader reader = BinaryReader::FromStream(f, fileName, LOD::MAX_FILE_BYTES);
 	closer.reset();
 	const LODFile file = LOD::Decode(reader);
 	auto model = std::make_unique<StaticLOD>();

@@ -2,6 +2,7 @@
 
 #include "core/binaryreader.h"
 #include "core/error.h"
+#include "formats/regularfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -379,16 +380,18 @@ class FileSource : public Source {
 public:
 	explicit FileSource(const std::string& path)
 	{
-		Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		if (Descriptor < 0) throw Error::Format("Can't open '%s': %s", path.c_str(), std::strerror(errno));
+		// Regular files only; the size is the checker's to judge, with its own message.
+		const RegularFile::Outcome outcome = RegularFile::Open(path.c_str(), RegularFile::ANY_SIZE, &Stream);
+		if (!outcome.ok()) throw Error(outcome.message.c_str());
+		Descriptor = ::fileno(Stream);
 		struct stat status;
 		if (::fstat(Descriptor, &status) != 0) {
-			::close(Descriptor);
+			std::fclose(Stream);
 			throw Error::Format("Can't read '%s': %s", path.c_str(), std::strerror(errno));
 		}
 		Length = uint64_t(status.st_size);
 	}
-	~FileSource() override { ::close(Descriptor); }
+	~FileSource() override { std::fclose(Stream); }
 	FileSource(const FileSource&) = delete;
 	FileSource& operator=(const FileSource&) = delete;
 
@@ -408,6 +411,7 @@ public:
 	}
 
 private:
+	FILE* Stream = nullptr;
 	int Descriptor = -1;
 	uint64_t Length = 0;
 };

@@ -176,7 +176,7 @@ CacheCheck CheckCoverageCache(const std::string& cachePath, const std::string& d
 		return check;
 	}
 	try {
-		BinaryReader reader = BinaryReader::FromFile(cachePath);
+		BinaryReader reader = BinaryReader::FromFile(cachePath, MAX_COVERAGE_CACHE_BYTES);
 		if (reader.Size() > 0 && reader.U8() != COVERAGE_CACHE_VERSION) {
 			check.Verdict = CacheVerdict::BadStamp;
 			return check;
@@ -212,7 +212,7 @@ void WriteCoverageCache(const std::string& path, const CoverageCache& cache)
 
 std::string DescribeCoverageCacheFile(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_COVERAGE_CACHE_BYTES);
 	const CoverageCache cache = DecodeCoverageCache(reader);
 	const LightingSettings& l = cache.Source.Lighting;
 	char line[200];

@@ -24,6 +24,9 @@ class BinaryReader;
 namespace TerrainModel {
 
 constexpr uint8_t COVERAGE_CACHE_VERSION = 1;
+// A larger cache is never read: the game builds the maps again instead (and the
+// checker refuses it).
+constexpr uint64_t MAX_COVERAGE_CACHE_BYTES = uint64_t(1) << 30;
 
 // What a cache was built from. Floats compare by their bits: a cache is reused only
 // for exactly the settings it was made with.

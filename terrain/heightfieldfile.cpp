@@ -3,6 +3,7 @@
 #include "core/binaryreader.h"
 #include "core/error.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,7 @@ static int FinestLevel(const TerrainMesh::qsquare* s, int level)
 
 std::string DescribeSectionFile(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_SECTION_FILE_BYTES);
 	const int code = TerrainMesh::Load(reader);
 	if (!reader.AtEnd()) {
 		const size_t extra = reader.Remaining();

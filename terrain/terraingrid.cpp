@@ -103,7 +103,7 @@ void WriteGridSection(BinaryWriter& writer, const std::vector<GridCells>& grids)
 
 std::string DescribeGridSectionFile(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MAX_GRID_FILE_BYTES);
 	const std::vector<GridCells> grids = ReadGridSection(reader);
 	if (!reader.AtEnd()) reader.Fail("bytes after the grid section");
 	std::string text = "terrain grids, " + std::to_string(grids.size()) + (grids.size() == 1 ? " grid" : " grids");

@@ -25,6 +25,8 @@ constexpr int MAX_GRID_SHIFT = 16;
 // Far above the finest grid a real mountain needs, low enough that a damaged size
 // cannot ask for gigabytes of maps.
 constexpr int64_t MAX_GRID_CELLS = int64_t(4096) * 4096;
+// A grid section on its own is part of a mountain file and no larger than one.
+constexpr uint64_t MAX_GRID_FILE_BYTES = uint64_t(1) << 30;
 
 // The header of one grid record. Read and Write are the one definition of its layout.
 struct GridHeader {

@@ -79,7 +79,8 @@ int Load(FILE* file)
 {
 	const long start = std::ftell(file);
 	if (start < 0) throw Error("TerrainMesh::Load: can't tell the file position");
-	BinaryReader reader = BinaryReader::FromStream(file, "heightfield section");
+	// The section and what follows it in a mountain file, which is at most 1 GiB.
+	BinaryReader reader = BinaryReader::FromStream(file, "heightfield section", uint64_t(1) << 30);
 	const int code = Load(reader);
 	if (std::fseek(file, start + static_cast<long>(reader.Tell()), SEEK_SET) != 0) {
 		throw Error("TerrainMesh::Load: can't seek past the heightfield section");

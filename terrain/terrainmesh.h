@@ -137,10 +137,15 @@ inline qsquare* qsquare::At(NodeIndex index)
 	return reinterpret_cast<qsquare*>(reinterpret_cast<char*>(HeapArena) + size_t(index) * 4);
 }
 
-extern qsquare* Root;
-extern quadcornerdata RootCornerData;
-extern float DetailFactor;          // metres of activation distance per metre of error
-extern unsigned LoadingTickCounter;
+// What the mesh did: the last level-of-detail update and the frame being drawn.
+struct Statistics {
+	int NodesActive = 0;  // nodes visited by the last update
+	int NodesEnabled = 0; // children enabled since the renderer's frame start
+	int NodesRefused = 0; // enablings the last update refused, heap full (the console
+	                      // says so at the first of a terrain)
+	int Triangles = 0;    // drawn in the current frame
+};
+const Statistics& GetStatistics();
 
 // Registers "qsquare_heap_info" and empties the heap. Opens the script host if needed.
 void Open();
@@ -188,15 +193,8 @@ float ActivationDistance(int error);
 
 // The view-dependent level of detail (terrain/terrainmeshupdate.cpp). Per view, each
 // enabled node enables or disables its edge vertices and child quadrants by integer
-// distance tests on the horizontal plane against activation thresholds.
-extern int ThresholdDistance[256]; // metres per activation index, scaled by the nudge
-extern float DetailNudge;          // from "TerrainMeshSlider"
-extern float LastNudge;            // the nudge ThresholdDistance was built with
-extern int ViewX, ViewY, ViewZ;    // the viewer, in whole metres
-extern int CurrentFrameNumber;     // frame of the last update, -1 before the first
-extern int NodesActive;            // nodes visited by the last update
-extern int NodesEnabled;           // children enabled since the renderer's frame start
-extern int NodesRefused;           // enablings the last update refused: heap full
+// distance tests on the horizontal plane against activation thresholds (their state
+// is in terrain/terrainmeshinternal.h).
 
 // Adapts the mesh to the view's viewer. Never throws for a full heap: refinement
 // stops where the heap runs out, and the mesh stays crack-free.
@@ -211,9 +209,6 @@ bool VertexTest(int x, int z, uint8_t index);
 bool BoxTest(int x, int z, int half, uint8_t index);
 int GetNodesActiveCount();
 float GetDetailNudge();
-// Enablings the last update refused for want of nodes (the first of a terrain's is
-// also reported on the console).
-int GetNodesRefusedCount();
 
 // Heap guard words of block blockIndex; false when that block does not exist.
 bool GetHeapBlockGuards(int blockIndex, uint32_t* first, uint32_t* second);

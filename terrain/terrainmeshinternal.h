@@ -1,9 +1,32 @@
 #pragma once
 
+#include "math/geometry.h"
+#include "terrain/terrainmesh.h"
+
 #include <cstdint>
 
-// Shared by the terrain mesh's own files only.
+// Shared by the terrain mesh's own files (and their tests) only: the mesh's working
+// state, which no other floor touches.
 namespace TerrainMesh {
+
+extern qsquare* Root;
+extern quadcornerdata RootCornerData;
+extern float DetailFactor;          // metres of activation distance per metre of error
+extern unsigned LoadingTickCounter;
+extern Statistics Stats;
+
+// The level-of-detail update's state.
+extern int ThresholdDistance[256]; // metres per activation index, scaled by the nudge
+extern float DetailNudge;          // from "TerrainMeshSlider"
+extern float LastNudge;            // the nudge ThresholdDistance was built with
+extern int ViewX, ViewY, ViewZ;    // the viewer, in whole metres
+extern int CurrentFrameNumber;     // frame of the last update, -1 before the first
+
+// The renderer's state.
+extern Plane Frustum[6];         // the current view's clip planes, world coordinates
+extern int CullBoxX, CullBoxZ;   // centre of the detail and shadow passes' square
+extern int CullBoxExtent;        // its half extent
+extern int TextureDetailDivisor; // 1 .. 10, from "TextureDetailSlider"
 
 // Counts LoadingTickCounter up and ticks the loading screen when its previous value
 // was a multiple of period.

@@ -5,6 +5,7 @@
 #include "math/view.h"
 #include "terrain/surface.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "terrain/vertexsink.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ Plane Frustum[6];
 int CullBoxX = 0, CullBoxZ = 0;
 int CullBoxExtent = 0;
 int TextureDetailDivisor = 6;
-int TriangleCount = 0;
 
 namespace {
 
@@ -67,7 +67,7 @@ public:
 	void End()
 	{
 		Sink.EndFan();
-		TriangleCount += Vertices - 2;
+		Stats.Triangles += Vertices - 2;
 	}
 
 private:
@@ -250,7 +250,7 @@ void DrawPass(PassID pass, int clip, bool textureSet, VertexSink& sink)
 
 int GetRenderedTriangleCount()
 {
-	return TriangleCount;
+	return Stats.Triangles;
 }
 
 void SetHeapDamageReporter(void (*report)(const char*))

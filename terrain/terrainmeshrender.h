@@ -30,12 +30,6 @@ constexpr int DETAIL_EXTENT = 100;        // metres round the viewer
 constexpr int DETAIL_REPEAT_SHIFT = 4;    // the detail texture repeats every 16 m
 constexpr int MIN_SURFACE_TILE_LEVEL = 4; // 16 m
 
-extern Plane Frustum[6];          // the current view's clip planes, world coordinates
-extern int CullBoxX, CullBoxZ;    // centre of the detail and shadow passes' square
-extern int CullBoxExtent;         // its half extent
-extern int TextureDetailDivisor;  // 1 .. 10, from "TextureDetailSlider"
-extern int TriangleCount;         // drawn in the current frame
-
 // Draws the terrain for one depth pass of a view: the main pass and, with
 // "DetailMapping", the detail pass. Called twice per frame. A detail texture that
 // cannot be loaded throws Render::NewTextureError.

@@ -6,6 +6,7 @@
 #include "render/render.h"
 #include "render/texture.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "terrain/vertexsink.h"
 
 #include <SDL_opengl.h>
@@ -86,8 +87,8 @@ void Render(const ViewState& view)
 {
 	if (view.FrameNumber != LastFrame) {
 		LastFrame = view.FrameNumber;
-		TriangleCount = 0;
-		NodesEnabled = 0;
+		Stats.Triangles = 0;
+		Stats.NodesEnabled = 0;
 		CheckHeapGuards();
 	}
 	if (!Root) return;

@@ -16,9 +16,7 @@ float DetailNudge = 1.0f;
 float LastNudge = 1.0f;
 int ViewX = 0, ViewY = 0, ViewZ = 0;
 int CurrentFrameNumber = -1;
-int NodesActive = 0;
-int NodesEnabled = 0;
-int NodesRefused = 0;
+Statistics Stats;
 
 namespace {
 
@@ -92,19 +90,19 @@ bool BoxTest(int x, int z, int half, uint8_t index)
 	return distance < ThresholdDistance[index];
 }
 
+const Statistics& GetStatistics()
+{
+	return Stats;
+}
+
 int GetNodesActiveCount()
 {
-	return NodesActive;
+	return Stats.NodesActive;
 }
 
 float GetDetailNudge()
 {
 	return DetailNudge;
-}
-
-int GetNodesRefusedCount()
-{
-	return NodesRefused;
 }
 
 void Update(const ViewState& view)
@@ -119,14 +117,14 @@ void Update(const ViewState& view)
 	if (DetailNudge != LastNudge) InitVertexTestLUTs();
 	LastNudge = DetailNudge;
 
-	NodesActive = 1;
-	NodesRefused = 0;
+	Stats.NodesActive = 1;
+	Stats.NodesRefused = 0;
 	if (Root) Root->Update(RootCornerData, 0);
 	// Refinement refused for want of nodes leaves the terrain coarser near the viewer
 	// than the detail setting asks: said once per terrain, counted in the statistics.
-	if (NodesRefused > 0 && !HeapFullReported) {
+	if (Stats.NodesRefused > 0 && !HeapFullReported) {
 		HeapFullReported = true;
-		Console::Printf("Terrain heap full: %d refinements refused, detail stays coarser", NodesRefused);
+		Console::Printf("Terrain heap full: %d refinements refused, detail stays coarser", Stats.NodesRefused);
 	}
 }
 
@@ -185,7 +183,7 @@ bool qsquare::EnableChild(int index, const quadcornerdata& cd)
 	if (created) {
 		const NodeIndex child = TryAllocate();
 		if (!child) {
-			NodesRefused++;
+			Stats.NodesRefused++;
 			return false;
 		}
 		Child[index] = child;
@@ -210,7 +208,7 @@ bool qsquare::EnableChild(int index, const quadcornerdata& cd)
 		return false;
 	}
 	EnabledMask |= ChildBit(index);
-	NodesEnabled++;
+	Stats.NodesEnabled++;
 	return true;
 }
 
@@ -237,7 +235,7 @@ void qsquare::Update(const quadcornerdata& cd, uint8_t ownActivation)
 		}
 		for (int i : ORDER) {
 			if (!IsEnabled(this, ChildBit(i))) continue;
-			NodesActive++;
+			Stats.NodesActive++;
 			quadcornerdata q;
 			SetupCornerData(&q, cd, i);
 			q.Square->Update(q, ChildActivation[i]);

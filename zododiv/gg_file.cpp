@@ -3,6 +3,7 @@
 #include "formats/bytes.h"
 #include "zododiv/gg_path.h"
 #include "zododiv/zododiv.h"
+#include "formats/regularfile.h"
 
 #include <cstring>
 
@@ -232,13 +233,21 @@ bool GG_FileRAM::readLine(char* buffer, int size)
 
 // --- factories ---
 
-GG_File* GG_FileOpen(const char* name, unsigned int mode)
+GG_File* GG_FileOpen(const char* name, unsigned int mode, uint64_t maxReadBytes, std::string* problem)
 {
 	static const char* const MODES[] = {nullptr, "rb", "wb", "ab", "r", "w", "a"};
+	if (problem) problem->clear();
 	if (mode < GG_FILE_READ_BINARY || mode > GG_FILE_APPEND_TEXT) return nullptr;
 	char path[GG_FILE_NAME_SIZE];
 	if (!GG_BuildPath(path, sizeof path, name)) return nullptr;
-	FILE* stream = std::fopen(path, MODES[mode]);
+	FILE* stream = nullptr;
+	if (mode == GG_FILE_READ_BINARY || mode == GG_FILE_READ_TEXT) {
+		const RegularFile::Outcome outcome = RegularFile::Open(path, maxReadBytes, &stream);
+		// A missing file needs no more words than the caller's.
+		if (outcome.status != RegularFile::Status::MISSING && problem) *problem = outcome.message;
+	} else {
+		stream = std::fopen(path, MODES[mode]);
+	}
 	if (!stream) return nullptr;
 	return new GG_FileC(stream, true);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class GG_File {
@@ -104,9 +105,15 @@ enum GG_FileMode {
 	GG_FILE_APPEND_TEXT = 6,
 };
 
+// The most bytes GG_FileOpen reads from a file unless told otherwise.
+constexpr uint64_t GG_MAX_READ_FILE_BYTES = uint64_t(64) << 20;
+
 // Opens current path + name; null for an unknown mode, an unsafe or too long name or
-// a failed open.
-GG_File* GG_FileOpen(const char* name, unsigned int mode);
+// a failed open. For reading, only a regular file of at most maxReadBytes opens (a
+// directory, FIFO or device never does, and opening never waits); *problem (may be
+// null) then says why a file that exists did not.
+GG_File* GG_FileOpen(const char* name, unsigned int mode, uint64_t maxReadBytes = GG_MAX_READ_FILE_BYTES,
+	std::string* problem = nullptr);
 // A file on an open stream that stays open when the file object is closed.
 GG_File* GG_FileAliasFILE(FILE* stream);
 // Reads current path + name whole into memory; null when it cannot be opened or read.

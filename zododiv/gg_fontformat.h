@@ -28,6 +28,9 @@ constexpr int LINE_SIZE = 250;
 constexpr size_t MAX_LINE_LENGTH = LINE_SIZE - 2;
 // Numbers per character line before the vertices: baseline, left, width.
 constexpr int CHARACTER_FIELDS = 3;
+// 256 characters of the longest line, with room to spare for comments: a larger
+// file is not read.
+constexpr unsigned long long MAX_FILE_BYTES = 1ull << 24;
 constexpr int MIN_VERTICES = 3;
 
 enum CharacterWord { NOT_A_CHARACTER = -1 };

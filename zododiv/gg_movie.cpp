@@ -213,9 +213,11 @@ int GG_Movie_impl::readScript(GG_File* file)
 
 int GG_Movie_impl::readIncludeFile(const char* name, GG_AppIDList* ids)
 {
-	GG_File* file = GG_FileOpen(name, GG_FILE_READ_TEXT);
+	std::string problem;
+	GG_File* file = GG_FileOpen(name, GG_FILE_READ_TEXT, MAX_FILE_BYTES, &problem);
 	if (!file) {
-		GG_logf("error: Failed to open include file: %s", name);
+		if (problem.empty()) GG_logf("error: Failed to open include file: %s", name);
+		else GG_logf("error: Failed to open include file: %s (%s)", name, problem.c_str());
 		return GG_ERR_OPEN_FAILED;
 	}
 	char line[INCLUDE_LINE_SIZE];

@@ -26,6 +26,10 @@ class GG_File;
 
 namespace GG_MovieFormat {
 
+// Far beyond any screen's movie; a larger file is not read. The application-ID
+// files a movie includes are held to the same.
+constexpr unsigned long long MAX_FILE_BYTES = 1ull << 24;
+
 constexpr char HEADER[] = "ZODODIVMOVIE 1.0";
 constexpr char INCLUDE[] = "#include";
 constexpr char DEFINE[] = "#define";

@@ -59,9 +59,11 @@ int GG_AcquireTexture(GG_ResourceList* list, const char* fileName, GG_Res_GLText
 			return 0;
 		}
 	}
-	std::unique_ptr<GG_PSDRead::bitmap32> image = GG_PSDRead::ReadImageData32(path);
+	std::string problem;
+	std::unique_ptr<GG_PSDRead::bitmap32> image = GG_PSDRead::ReadImageData32(path, &problem);
 	if (!image) {
-		GG_logf("error: Failed to read texture file: %s", path);
+		if (problem.empty()) GG_logf("error: Failed to read texture file: %s", path);
+		else GG_logf("error: Failed to read texture file: %s (%s)", path, problem.c_str());
 		return -4;
 	}
 	GG_Renderer* renderer = GG_GetRenderer();

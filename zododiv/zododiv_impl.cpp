@@ -1,6 +1,7 @@
 #include "zododiv/zododiv_impl.h"
 
 #include "zododiv/gg_file.h"
+#include "zododiv/gg_fontformat.h"
 #include "zododiv/gg_log.h"
 #include "zododiv/gg_movie.h"
 #include "zododiv/gg_movieformat.h"
@@ -24,12 +25,13 @@ struct FileKind {
 	const char* openFailed;   // "error: Failed to open ... file:"
 	const char* readFailed;   // "ERROR type %d encountered reading ... file: %s in line: %d"
 	bool logPath;
+	uint64_t maxBytes;
 };
 
 const FileKind FONT_FILE = {"error: Failed to open font file:",
-	"ERROR type %d encountered reading font file: %s in line: %d", false};
+	"ERROR type %d encountered reading font file: %s in line: %d", false, GG_FontFormat::MAX_FILE_BYTES};
 const FileKind MOVIE_FILE = {"error: Failed to open movie file:",
-	"ERROR type %d encountered reading movie file: %s in line: %d", true};
+	"ERROR type %d encountered reading movie file: %s in line: %d", true, GG_MovieFormat::MAX_FILE_BYTES};
 
 // Opens current path + name and reads it with read(). A name with a DOS directory
 // part ("fonts\menus.ggf") makes that directory the current path while the file is
@@ -37,9 +39,11 @@ const FileKind MOVIE_FILE = {"error: Failed to open movie file:",
 int LoadByName(const char* name, const FileKind& kind, const std::function<int(GG_File*)>& read)
 {
 	if (!name) return GG_ERR_NULL_ARGUMENT;
-	GG_File* file = GG_FileOpen(name, GG_FILE_READ_TEXT);
+	std::string problem;
+	GG_File* file = GG_FileOpen(name, GG_FILE_READ_TEXT, kind.maxBytes, &problem);
 	if (!file) {
-		GG_logf("%s %s", kind.openFailed, name);
+		if (problem.empty()) GG_logf("%s %s", kind.openFailed, name);
+		else GG_logf("%s %s (%s)", kind.openFailed, name, problem.c_str());
 		return GG_ERR_OPEN_FAILED;
 	}
 	char savedPath[GG_File::MAX_PATH_LENGTH + 1];

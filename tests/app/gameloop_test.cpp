@@ -55,8 +55,8 @@ protected:
 		Frames = 0;
 		Captures = 0;
 		ViewsAtCapture.clear();
-		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow});
-		GameLoop::ResetForTesting(&NoInputs);
+		GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, nullptr, &NoInputs});
+		GameLoop::Restart();
 		MultiPlayer::SetNumberOfLocalPlayers(1);
 	}
 	void TearDown() override
@@ -199,7 +199,7 @@ TEST_F(GameLoopTest, MovieCaptureUsesFixedStepsAndOnlyTheNewestSample)
 // second of game time, however long the frames took to draw.
 TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
 {
-	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture, &NoInputs});
 	Config::Set("RecordMoviePath", "capture.avi");
 	const int wallMs[] = {5, 200, 16, 1, 90, 40};
 	for (const int ms : wallMs) {
@@ -221,7 +221,7 @@ TEST_F(GameLoopTest, MovieFramesAdvanceTheGameByAThirtiethOfASecond)
 
 TEST_F(GameLoopTest, OneCaptureAfterTheLastViewOfEachFrame)
 {
-	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture});
+	GameLoop::SetHooks({&RecordUpdate, &RecordRender, &RecordShow, &RecordCapture, &NoInputs});
 	for (int players = 1; players <= 4; players++) {
 		Renders.clear();
 		ViewsAtCapture.clear();

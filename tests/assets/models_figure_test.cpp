@@ -69,7 +69,7 @@ protected:
 
 	static VMMFile Load(Part part)
 	{
-		BinaryReader reader = BinaryReader::FromFile(*Output / PART_FILES[part]);
+		BinaryReader reader = BinaryReader::FromFile(*Output / PART_FILES[part], VMM::MAX_FILE_BYTES);
 		return VMM::Decode(reader);
 	}
 

@@ -164,13 +164,13 @@ protected:
 
 	static VMMFile Mesh(const std::string& name)
 	{
-		BinaryReader reader = BinaryReader::FromFile(PathOf(name));
+		BinaryReader reader = BinaryReader::FromFile(PathOf(name), VMM::MAX_FILE_BYTES);
 		return VMM::Decode(reader);
 	}
 
 	static LODFile Levels(const std::string& name)
 	{
-		BinaryReader reader = BinaryReader::FromFile(PathOf(name));
+		BinaryReader reader = BinaryReader::FromFile(PathOf(name), LOD::MAX_FILE_BYTES);
 		return LOD::Decode(reader);
 	}
 

@@ -77,7 +77,7 @@ protected:
 
 	static Sound Load(const char* name)
 	{
-		BinaryReader reader = BinaryReader::FromFile(*Output / name);
+		BinaryReader reader = BinaryReader::FromFile(*Output / name, Wav::MAX_FILE_BYTES);
 		Sound s;
 		s.info = Wav::Parse(reader);
 		s.samples = Wav::Samples16(reader, s.info);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -57,6 +58,24 @@ TEST(StartLocationRecordTest, RunNumberZeroIsNoRunAndEmptyTextsSurvive)
 	back.Read(r);
 	EXPECT_EQ(back.RunIndex(), -1);
 	EXPECT_EQ(back.Name, "");
+}
+
+TEST(StartLocationRecordTest, RunNumbersBelowOneAreNoRunDownToTheSmallestInt)
+{
+	const struct {
+		int32_t number;
+		int index;
+	} cases[] = {
+		{INT32_MIN, -1}, {INT32_MIN + 1, -1}, {-1, -1}, {0, -1}, {1, 0}, {20, 19}, {INT32_MAX, INT32_MAX - 1},
+	};
+	for (const auto& c : cases) {
+		StartLocationRecord s = Sample();
+		s.RunNumber = c.number;
+		BinaryReader r(Encoded(s), "start");
+		StartLocationRecord back;
+		back.Read(r);
+		EXPECT_EQ(back.RunIndex(), c.index) << c.number;
+	}
 }
 
 TEST(StartLocationRecordTest, TextsUpToTheLoadersLineBufferAndNoLonger)

@@ -1,6 +1,7 @@
 #include "core/binaryreader.h"
 #include "core/bytes.h"
 #include "core/error.h"
+#include "support/hostilefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,31 @@ TEST(BinaryReader, CountRejectsNegativeHugeAndUnbackedCounts)
 	EXPECT_NE(MessageOf([&] { r.Count(-1, 100, 1, "vertex count"); }).find("negative vertex count"), std::string::npos);
 	EXPECT_NE(MessageOf([&] { r.Count(101, 100, 0, "vertex count"); }).find("exceeds"), std::string::npos);
 	EXPECT_NE(MessageOf([&] { r.Count(5, 100, 4, "vertex count"); }).find("does not fit"), std::string::npos);
+}
+
+TEST(BinaryReader, FilesAreReadOnlyWhenRegularAndWithinTheFormatsLimit)
+{
+	const HostileFiles files("bin");
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		SCOPED_TRACE(e.name);
+		FifoRescue rescue(e.path);
+		const std::string message = MessageOf([&] { BinaryReader::FromFile(e.path, 1 << 20); });
+		EXPECT_NE(message.find(e.path), std::string::npos) << message;
+		EXPECT_NE(message.find(e.message), std::string::npos) << message;
+	}
+	const std::string path = files.Dir().Write("four.bin", "abcd");
+	EXPECT_EQ(BinaryReader::FromFile(path, 4).Size(), 4u);
+	const std::string message = MessageOf([&] { BinaryReader::FromFile(path, 3); });
+	EXPECT_NE(message.find("is too large: 4 bytes, at most 3"), std::string::npos) << message;
+
+	// A stream opened elsewhere is held to the same, from its position on.
+	FILE* f = std::fopen(path.c_str(), "rb");
+	ASSERT_NE(f, nullptr);
+	std::fgetc(f);
+	EXPECT_EQ(BinaryReader::FromStream(f, "four", 3).Size(), 3u);
+	std::rewind(f);
+	EXPECT_NE(MessageOf([&] { BinaryReader::FromStream(f, "four", 3); }).find("four"), std::string::npos);
+	std::fclose(f);
 }
 
 TEST(BinaryWriter, RoundTripsThroughTheReader)

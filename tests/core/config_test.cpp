@@ -4,6 +4,7 @@
 #include "core/scripthost.h"
 
 #include "core/scriptfixture.h"
+#include "support/hostilefiles.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,27 @@ TEST_F(ConfigTest, ExportValueFailureKeepsTheOldFile)
 		Config::SetConfigFilePath((dir / "missing/config.txt").c_str());
 		EXPECT_FALSE(Config::ExportValue("Fog"));
 	}
+}
+
+TEST_F(ConfigTest, AConfigurationThatIsNoRegularFileIsReportedAndKept)
+{
+	const HostileFiles files("txt");
+	ScopedChdir here(files.Dir().Path()); // short names: console lines are short
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		SCOPED_TRACE(e.name);
+		FifoRescue rescue(e.path);
+		Config::SetConfigFilePath(e.fileName.c_str());
+		Config::ApplyStartupSources("FromLine=1");
+		EXPECT_EQ(Value("FromLine"), "1");
+		EXPECT_NE(RecentLines(3).find(e.message), std::string::npos) << RecentLines(3);
+		// Nothing may replace what could not be read.
+		EXPECT_FALSE(Config::ExportValue("FromLine"));
+		EXPECT_NE(std::string(Console::GetLine(1)).find(e.message), std::string::npos) << RecentLines(3);
+	}
+	EXPECT_TRUE(std::filesystem::is_fifo(files.Entries()[HostileFiles::FIFO].path));
+	EXPECT_TRUE(std::filesystem::is_symlink(files.Entries()[HostileFiles::DEVICE_LINK].path));
+	EXPECT_EQ(std::filesystem::file_size(files.Entries()[HostileFiles::HUGE_SPARSE].path), HostileFiles::HUGE_BYTES);
+	Config::SetConfigFilePath(nullptr);
 }
 
 TEST_F(ConfigTest, ConfigFilePathAndItsTemporaryTwin)

@@ -6,6 +6,7 @@
 #include "core/updatestate.h"
 
 #include "core/scriptfixture.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -270,11 +271,15 @@ TEST_F(ConsoleTest, BrokenWatchShowsNothingAndReportsEveryFrame)
 
 TEST_F(ConsoleTest, WatchSetByAMountainScriptKeepsItsTrust)
 {
-	EXPECT_TRUE(Script::RunString("debug_watch('return dofile(\"/dev/null\")')", "=mountain", Script::Trust::Mountain));
+	const TempDir dir;
+	dir.Write("empty.lua", "");
+	const ScopedChdir here(dir.Path());
+	const std::string watch = "debug_watch('return dofile(\"empty.lua\")";
+	EXPECT_TRUE(Script::RunString((watch + "')").c_str(), "=mountain", Script::Trust::Mountain));
 	std::string text;
 	EXPECT_FALSE(Console::GetWatchText(&text));
 	EXPECT_NE(std::string(Console::GetLine(1)).find("not available"), std::string::npos) << Console::GetLine(1);
-	Run("debug_watch('return dofile(\"/dev/null\") or \"ran\"')");
+	Run((watch + " or \"ran\"')").c_str());
 	ASSERT_TRUE(Console::GetWatchText(&text));
 	EXPECT_EQ(text, "ran");
 }

@@ -5,6 +5,7 @@
 #include "core/error.h"
 
 #include "core/scriptfixture.h"
+#include "support/hostilefiles.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ TEST_F(ScriptHostTest, RunFileSkipsMissingFilesSilentlyAndReportsBrokenOnes)
 	EXPECT_EQ(Config::GetInt("fromFile"), 3);
 	EXPECT_FALSE(Script::RunFile(dir.Write("bad.lua", "local x = \n error('in file')").c_str()));
 	EXPECT_TRUE(ConsoleShows("bad.lua:2: in file")) << Console::GetLine(1);
+}
+
+TEST_F(ScriptHostTest, ScriptFilesThatAreNoRegularFilesAreReportedNotRun)
+{
+	const HostileFiles files("lua");
+	ScopedChdir here(files.Dir().Path()); // short names: console lines are short
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		SCOPED_TRACE(e.name);
+		FifoRescue rescue(e.path);
+		EXPECT_FALSE(Script::RunFile(e.fileName.c_str()));
+		EXPECT_NE(std::string(Console::GetLine(1)).find(e.message), std::string::npos) << RecentLines(3);
+		// Trusted scripts reach the same reader through dofile.
+		EXPECT_FALSE(Script::RunString(("dofile('" + e.fileName + "')").c_str(), "=test"));
+		EXPECT_NE(std::string(Console::GetLine(1)).find(e.message), std::string::npos) << RecentLines(3);
+	}
 }
 
 TEST_F(ScriptHostTest, PrecompiledChunksAreRefusedEverywhere)

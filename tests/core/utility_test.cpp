@@ -1,10 +1,12 @@
 #include "core/error.h"
 #include "core/utility.h"
 
+#include "support/hostilefiles.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -65,6 +67,33 @@ TEST_F(FileOpenTest, PrefersTheMountainDirectoryThenFallsBackToTheDataDirectory)
 	std::fclose(f);
 
 	EXPECT_EQ(Utility::FileOpen("missing.psd", "rb"), nullptr);
+}
+
+TEST_F(FileOpenTest, ADirectoryFifoOrDeviceIsNoDataFileAndNeverBlocks)
+{
+	const HostileFiles files("psd");
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		if (e.kind == HostileFiles::HUGE_SPARSE) continue; // the reader's limit, not the opener's
+		SCOPED_TRACE(e.name);
+		FifoRescue rescue(e.path);
+		std::string upper = e.fileName;
+		for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+		// By its own name, in the mountain's directory, and by a name in other case.
+		for (const auto& [defaultPath, asked] : {std::pair{std::string(), e.path},
+				 std::pair{files.Dir().Path(), e.fileName}, std::pair{files.Dir().Path(), upper}}) {
+			Utility::SetDefaultPath(defaultPath.c_str());
+			FILE* f = Utility::FileOpen(asked.c_str(), "rb");
+			EXPECT_EQ(f, nullptr) << asked;
+			if (f) std::fclose(f);
+		}
+	}
+	// A regular file of the same name in the data directory is found instead.
+	dir.Write("zero.psd", "the data directory's");
+	Utility::SetDefaultPath(files.Dir().Path().c_str());
+	FILE* f = Utility::FileOpen("zero.psd", "rb");
+	ASSERT_NE(f, nullptr);
+	EXPECT_EQ(ReadAll(f), "the data directory's");
+	std::fclose(f);
 }
 
 TEST_F(FileOpenTest, IgnoresCaseOnlyInTheLastComponent)

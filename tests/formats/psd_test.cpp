@@ -246,8 +246,19 @@ TEST(PSD, ResourcesGiveTheResolutionAndABadSignatureFails)
 	resources.insert(resources.end(), resolution.begin(), resolution.end());
 	const Decoded d = Decode(File(1, 1, 3, PSD::RAW, {1, 2, 3}, resources));
 	ASSERT_EQ(d.Result, PSD::Result::OK);
-	EXPECT_FLOAT_EQ(d.Info.HorizontalResolution, 100.0f * 65536 * PSD::RESOLUTION_TO_PIXELS_PER_METRE);
-	EXPECT_FLOAT_EQ(d.Info.VerticalResolution, 1.0f); // 0 says nothing
+	// A record with a zero value says nothing of the size, and no other resource does.
+	EXPECT_FALSE(d.Info.HasResolution);
+	EXPECT_FLOAT_EQ(d.Info.HorizontalResolution, 1.0f);
+	EXPECT_FLOAT_EQ(d.Info.VerticalResolution, 1.0f);
+	std::vector<uint8_t> sized = block(1000, 5, 5);
+	const std::vector<uint8_t> both = block(PSD::RESOLUTION_RESOURCE, 100 << 16, 50 << 16);
+	sized.insert(sized.end(), both.begin(), both.end());
+	const Decoded s = Decode(File(1, 1, 3, PSD::RAW, {1, 2, 3}, sized));
+	ASSERT_EQ(s.Result, PSD::Result::OK);
+	EXPECT_TRUE(s.Info.HasResolution);
+	EXPECT_FLOAT_EQ(s.Info.HorizontalResolution, 100.0f * 65536 * PSD::RESOLUTION_TO_PIXELS_PER_METRE);
+	EXPECT_FLOAT_EQ(s.Info.VerticalResolution, 50.0f * 65536 * PSD::RESOLUTION_TO_PIXELS_PER_METRE);
+	EXPECT_FALSE(Decode(File(1, 1, 3, PSD::RAW, {1, 2, 3}, block(1000, 5, 5))).Info.HasResolution);
 
 	resources[resolution.size() + 3] = 'X'; // the second block's signature
 	const std::vector<uint8_t> bad = File(1, 1, 3, PSD::RAW, {1, 2, 3}, resources);

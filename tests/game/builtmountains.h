@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "game/finish.h"
 #include "game/game.h"
+#include "game/gamestate.h"
 #include "game/mountainfile.h"
 #include "game/startlocation.h"
 #include "image/psdread.h"
@@ -100,7 +101,7 @@ private:
 	// small mesh, a small stamp picture), so the load exercises every section.
 	void WriteMissingModels(const std::filesystem::path& mountainDir, const std::filesystem::path& dataFile) const
 	{
-		BinaryReader reader = BinaryReader::FromFile(dataFile.string());
+		BinaryReader reader = BinaryReader::FromFile(dataFile.string(), MountainFile::MAX_FILE_BYTES);
 		MountainFile::ReadHeader(reader, dataFile.filename().string());
 		SkipHeightfieldNode(reader);
 		TerrainModel::ReadGridSection(reader);

@@ -42,6 +42,24 @@ TEST(FinishLineRecordTest, RoundTripKeepsEveryFieldAndItsLayout)
 	EXPECT_FLOAT_EQ(back.Heading.HeadingDegrees, -37.5f);
 }
 
+TEST(FinishLineRecordTest, RunNumbersBelowOneAreNoRunDownToTheSmallestInt)
+{
+	const struct {
+		int32_t number;
+		int index;
+	} cases[] = {
+		{INT32_MIN, -1}, {INT32_MIN + 1, -1}, {-1, -1}, {0, -1}, {1, 0}, {20, 19}, {INT32_MAX, INT32_MAX - 1},
+	};
+	for (const auto& c : cases) {
+		FinishLineRecord r = Sample();
+		r.RunNumber = c.number;
+		BinaryReader reader(Encoded(r), "finish");
+		FinishLineRecord back;
+		back.Read(reader);
+		EXPECT_EQ(back.RunIndex(), c.index) << c.number;
+	}
+}
+
 TEST(FinishLineRecordTest, EveryPrefixAndNonFiniteValuesAreRefused)
 {
 	const std::vector<uint8_t> bytes = Encoded(Sample());

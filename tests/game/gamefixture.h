@@ -9,6 +9,7 @@
 #include "game/finish.h"
 #include "game/finish_record.h"
 #include "game/game.h"
+#include "game/gamestate.h"
 #include "game/gameloadscreen.h"
 #include "game/mountainfile.h"
 #include "game/startlocation.h"

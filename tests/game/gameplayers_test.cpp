@@ -41,13 +41,7 @@ protected:
 	{
 		return Player::LoadPlayer(name)->GetHighestRunCompleted(mountain);
 	}
-	std::set<std::string> Files() const
-	{
-		std::set<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(Players.Path()))
-			names.insert(entry.path().filename().string());
-		return names;
-	}
+	std::set<std::string> Files() const { return Players.Names(); }
 
 	TempDir Players;
 };

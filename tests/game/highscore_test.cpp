@@ -1,5 +1,6 @@
 #include "game/highscore.h"
 
+#include "core/scriptfixture.h"
 #include "game/playerdata.h"
 #include "game/playerfile_fixtures.h"
 #include "support/tempdir.h"
@@ -11,10 +12,11 @@
 
 namespace {
 
-class HighScoreTest : public ::testing::Test {
+class HighScoreTest : public ScriptTest {
 protected:
 	void SetUp() override
 	{
+		ScriptTest::SetUp();
 		PlayerData::SetDirectory(Dir.Path());
 		HighScore::Open();
 	}
@@ -22,6 +24,7 @@ protected:
 	{
 		HighScore::Close();
 		PlayerData::SetDirectory("");
+		ScriptTest::TearDown();
 	}
 
 	std::string Path() const { return HighScore::PathFor("tujunga"); }
@@ -35,13 +38,7 @@ protected:
 		}
 		return shown;
 	}
-	std::set<std::string> Files() const
-	{
-		std::set<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
-			names.insert(entry.path().filename().string());
-		return names;
-	}
+	std::set<std::string> Files() const { return Dir.Names(); }
 
 	TempDir Dir;
 };
@@ -113,6 +110,9 @@ TEST_F(HighScoreTest, ADamagedFileIsNeverOverwrittenButKeptAside)
 		HighScore::ReadFrom(Path());
 		EXPECT_EQ(Table(), "");
 		EXPECT_EQ(TempDir::Read(Path()), damaged); // reading wrote nothing
+		// The console's line names the file without the directory, so the fault fits.
+		EXPECT_EQ(std::string(Console::GetLine(1)).find("tujunga.local-hs.txt"), 0u) << Console::GetLine(1);
+		EXPECT_NE(std::string(Console::GetLine(1)).find(c.Message), std::string::npos) << Console::GetLine(1);
 
 		HighScore::RegisterScore("Ann", 4, 70);
 		EXPECT_EQ(Files(), (std::set<std::string>{"tujunga.local-hs.txt", "tujunga.local-hs.txt.damaged"}));

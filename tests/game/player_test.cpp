@@ -40,13 +40,7 @@ protected:
 	void TearDown() override { PlayerData::SetDirectory(""); }
 
 	std::string PathOf(const std::string& file) const { return Dir / file; }
-	std::set<std::string> Files() const
-	{
-		std::set<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
-			names.insert(entry.path().filename().string());
-		return names;
-	}
+	std::set<std::string> Files() const { return Dir.Names(); }
 	std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const
 	{
 		return Dir.Write(name, Text(bytes));

@@ -226,7 +226,7 @@ TEST(PsdRead, EveryTruncationIsAnErrorNotACrash)
 	raw.compression = 0;
 	std::vector<std::vector<uint8_t>> files = {packed.Bytes(), raw.Bytes()};
 	for (const char* fixture : {"rgba_rle.psd", "rgb_raw.psd"}) {
-		BinaryReader whole = BinaryReader::FromFile(FixturePath(fixture));
+		BinaryReader whole = BinaryReader::FromFile(FixturePath(fixture), PSDRead::MAX_FILE_BYTES);
 		const uint8_t* bytes = whole.Take(whole.Size());
 		files.emplace_back(bytes, bytes + whole.Size());
 	}
@@ -293,16 +293,18 @@ TEST_F(PsdFiles, ResourceSectionGivesThePrintedSize)
 	const std::vector<uint8_t> other = ResourceBlock(1036, {1, 2, 3}, "8BIM", "thumb");
 	const Case cases[] = {
 		{"no section", {}, -1, -1},
-		{"no resolution record", other, 6400, 3200},
+		// Only resource 1005 sizes the image: without it the preset sizes stay.
+		{"no resolution record", other, -1, -1},
 		{"72 ppi", ResourceBlock(1005, ResolutionRecord(ppi72, ppi72)), 64 / metres72 * 100, 32 / metres72 * 100},
 		{"after another block", join(other, ResourceBlock(1005, ResolutionRecord(ppi72, ppi72 * 2))),
 			64 / metres72 * 100, 32 / (2 * metres72) * 100},
 		{"longer record", ResourceBlock(1005, join(ResolutionRecord(ppi72, ppi72), {9, 9, 9})), 64 / metres72 * 100,
 			32 / metres72 * 100},
 		// A zero resolution says nothing; it must not make the size infinite.
-		{"zero resolution", ResourceBlock(1005, ResolutionRecord(0, ppi72)), 6400, 32 / metres72 * 100},
+		{"zero resolution", ResourceBlock(1005, ResolutionRecord(0, ppi72)), -1, -1},
+		{"zero vertical resolution", ResourceBlock(1005, ResolutionRecord(ppi72, 0)), -1, -1},
 		// A record too short to hold both values is not read into the next block.
-		{"short record", join(ResourceBlock(1005, {0, 72, 0, 0}), other), 6400, 3200},
+		{"short record", join(ResourceBlock(1005, {0, 72, 0, 0}), other), -1, -1},
 		// Bytes too few for another block end the walk.
 		{"trailing bytes", join(ResourceBlock(1005, ResolutionRecord(ppi72, ppi72)), {0, 0, 0}), 64 / metres72 * 100,
 			32 / metres72 * 100},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 using LiftRecords::Kind;
@@ -75,7 +77,8 @@ TEST(LiftRecordTest, LiftIdsOutsideOneToTwentyGiveTheLoadersMessage)
 		{Kind::Top, "Error loading lift top: LiftID must be between 1 and 20"},
 	};
 	for (const auto& k : kinds) {
-		for (const int id : {0, 21, -1}) {
+		// The smallest value once overflowed the id - 1 of the range check.
+		for (const int id : {0, 21, -1, INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
 			// Written with a valid id, then damaged, so the reader's check is the one tested.
 			std::vector<uint8_t> bytes = Encoded(Sample(k.kind, 1));
 			for (int i = 0; i < 4; i++) bytes[LocationRecord::SIZE + i] = uint8_t(uint32_t(id) >> (8 * i));

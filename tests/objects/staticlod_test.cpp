@@ -2,7 +2,9 @@
 
 #include "math/view.h"
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,36 @@ TEST(LODFile, MalformedFilesFailWithAClearError)
 	}
 	// A 254-character name is the longest that fits.
 	EXPECT_NO_THROW(Decode(RawLOD(LOD::SIGNATURE, 1, 1, std::string(250, 'a') + ".vmm\n")));
+}
+
+TEST(LODFile, DistancesMustBeFiniteAndNotNegative)
+{
+	const float inf = std::numeric_limits<float>::infinity();
+	const struct {
+		float Distance;
+		bool Accepted;
+	} cases[] = {
+		{0, true}, {-0.0f, true}, {std::numeric_limits<float>::max(), true}, {-1, false}, {-inf, false}, {inf, false},
+		{std::numeric_limits<float>::quiet_NaN(), false}, {-std::numeric_limits<float>::denorm_min(), false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.Distance);
+		LODFile file = ThreeLevels();
+		file.Levels[1].Distance = c.Distance;
+		if (c.Accepted) {
+			EXPECT_EQ(Decode(LOD::Encode(file)).Levels[1].Distance, c.Distance);
+			continue;
+		}
+		EXPECT_THROW(LOD::Encode(file), Error);
+		// The same bytes as a writer without the check would give.
+		std::vector<uint8_t> bytes = LOD::Encode(ThreeLevels());
+		const size_t at = 12 + 4 + std::string("near.vmm\n").size();
+		uint32_t bits;
+		std::memcpy(&bits, &c.Distance, 4);
+		for (int i = 0; i < 4; i++) bytes[at + i] = uint8_t(bits >> (8 * i));
+		const std::string message = ErrorOf([&] { Decode(bytes); });
+		EXPECT_NE(message.find("level distance"), std::string::npos) << message;
+	}
 }
 
 TEST(LODFile, NamesAreLowerCasedAndLevelsMayNestButNotClimb)

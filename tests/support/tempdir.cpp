@@ -37,6 +37,13 @@ std::string TempDir::Read(const std::string& path)
 	return s.str();
 }
 
+std::set<std::string> TempDir::Names() const
+{
+	std::set<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(Root)) names.insert(entry.path().filename().string());
+	return names;
+}
+
 ScopedChdir::ScopedChdir(const std::string& directory)
 {
 	Previous = std::filesystem::current_path().string();

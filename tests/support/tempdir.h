@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 // A fresh directory under the system's temporary directory, removed with its
@@ -17,6 +18,8 @@ public:
 	// Writes a file (making parent directories), returns its path.
 	std::string Write(const std::string& relativePath, const std::string& contents) const;
 	static std::string Read(const std::string& path);
+	// The names of the entries of the directory (not of its subdirectories).
+	std::set<std::string> Names() const;
 
 private:
 	std::string Root;

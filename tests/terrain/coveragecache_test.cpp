@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error.h"
+#include "game/mountainfile.h"
 #include "support/tempdir.h"
 #include "terrain/coveragecache.h"
 
@@ -126,7 +127,7 @@ protected:
 
 	LoadResult LoadFromData()
 	{
-		BinaryReader reader = BinaryReader::FromFile(dataFile);
+		BinaryReader reader = BinaryReader::FromFile(dataFile, MountainFile::MAX_FILE_BYTES);
 		return Load(reader, &files);
 	}
 
@@ -244,7 +245,7 @@ TEST_F(CoverageCacheDecision, ACacheOfOtherGridsWithAGoodChecksumIsNotTrusted)
 {
 	LoadFromData();
 	// A well-formed cache whose second grid's types differ from the cells.
-	BinaryReader reader = BinaryReader::FromFile(files.CachePath);
+	BinaryReader reader = BinaryReader::FromFile(files.CachePath, MAX_COVERAGE_CACHE_BYTES);
 	CoverageCache cache = DecodeCoverageCache(reader);
 	std::vector<uint8_t> types = cache.Grids[1].Types.Decode();
 	types[5] ^= 1;
@@ -270,7 +271,7 @@ TEST_F(CoverageCacheDecision, ACacheThatCannotBeWrittenIsNoError)
 
 TEST_F(CoverageCacheDecision, WithoutCacheFilesNothingIsWritten)
 {
-	BinaryReader reader = BinaryReader::FromFile(dataFile);
+	BinaryReader reader = BinaryReader::FromFile(dataFile, MountainFile::MAX_FILE_BYTES);
 	const LoadResult result = Load(reader, nullptr);
 	EXPECT_FALSE(result.CacheWritten);
 	EXPECT_FALSE(std::filesystem::exists(files.CachePath));

@@ -3,6 +3,7 @@
 #include "terrain/heightfield.h"
 #include "terrain/heightfieldfile.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "tests/support/tempdir.h"
 #include "tests/terrain/terrainmesh_testtree.h"
 

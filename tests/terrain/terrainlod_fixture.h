@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "math/view.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/vertexsink.h"
 #include "tests/terrain/terrainmesh_testtree.h"

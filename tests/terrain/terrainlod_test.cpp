@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/config.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "tests/terrain/terrainlod_fixture.h"
 #include "tests/terrain/terrainmesh_testtree.h"
 
@@ -247,11 +248,11 @@ TEST_F(LodTest, AFullHeapStopsRefinementWithoutBreakingTheMesh)
 				ASSERT_TRUE(problems.empty() || problems.find("heap counts") == 0) << spare << ": " << problems;
 				ASSERT_EQ(LodCheck::WatertightProblems(LodCheck::DrawWholeMesh()), "") << spare;
 			}
-			EXPECT_GT(TerrainMesh::NodesRefused, 0) << spare;
+			EXPECT_GT(TerrainMesh::GetStatistics().NodesRefused, 0) << spare;
 			EXPECT_LE(TerrainMesh::GetNodesTotalCount() - squeeze.Count(), 1 + spare);
 		}
 		LodCheck::SettleAt(123, -456);
-		EXPECT_EQ(TerrainMesh::NodesRefused, 0);
+		EXPECT_EQ(TerrainMesh::GetStatistics().NodesRefused, 0);
 		EXPECT_EQ(TerrainMesh::GetNodesTotalCount(), unconstrained) << spare;
 		EXPECT_EQ(LodCheck::DrawWholeMesh().size(), unconstrainedMesh.size()) << spare;
 		EXPECT_EQ(LodCheck::TreeProblems(), "");
@@ -278,13 +279,12 @@ TEST_F(LodTest, AFullHeapIsReportedOncePerTerrain)
 			HeapSqueeze squeeze(3);
 			for (int frame = 0; frame < 4; frame++) {
 				LodCheck::UpdateAt(123, -456);
-				EXPECT_GT(TerrainMesh::GetNodesRefusedCount(), 0);
-				EXPECT_EQ(TerrainMesh::GetNodesRefusedCount(), TerrainMesh::NodesRefused);
+				EXPECT_GT(TerrainMesh::GetStatistics().NodesRefused, 0);
 			}
 			EXPECT_EQ(heapLines(), terrain) << Console::GetLine(1);
 		}
 		LodCheck::SettleAt(123, -456);
-		EXPECT_EQ(TerrainMesh::GetNodesRefusedCount(), 0);
+		EXPECT_EQ(TerrainMesh::GetStatistics().NodesRefused, 0);
 		EXPECT_EQ(heapLines(), terrain);
 	}
 	EXPECT_NE(std::string(Console::GetLine(1)).find("refinements refused"), std::string::npos) << Console::GetLine(1);

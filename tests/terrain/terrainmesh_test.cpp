@@ -5,6 +5,7 @@
 #include "core/scripthost.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "tests/math/vec3_expect.h"
 #include "tests/support/tempdir.h"
 #include "tests/terrain/terrainmesh_testtree.h"

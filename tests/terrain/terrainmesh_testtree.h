@@ -3,6 +3,7 @@
 #include "core/binaryreader.h"
 #include "terrain/heightfield.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 
 #include <gtest/gtest.h>
 

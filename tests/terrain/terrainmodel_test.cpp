@@ -1,6 +1,7 @@
 #include "terrain/terrainmodel_fixture.h"
 
 #include "core/error.h"
+#include "game/mountainfile.h"
 #include "support/tempdir.h"
 #include "terrain/heightfield.h"
 #include "terrain/terraingridlayout.h"
@@ -433,7 +434,7 @@ TEST_F(TerrainModelTest, LightsTheLoadedHeightfieldAndTheCacheFollowsItsHeights)
 	TempDir dir;
 	CacheFiles files{dir.Write("wall.vmt", dataFile(200)), dir / "wall.dat"};
 	auto load = [&] {
-		BinaryReader reader = BinaryReader::FromFile(files.DataPath);
+		BinaryReader reader = BinaryReader::FromFile(files.DataPath, MountainFile::MAX_FILE_BYTES);
 		TerrainMesh::Load(reader);
 		const LoadResult result = Load(reader, &files);
 		EXPECT_TRUE(reader.AtEnd());

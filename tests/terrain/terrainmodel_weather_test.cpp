@@ -4,6 +4,7 @@
 // lighting pass.
 #include "core/binaryreader.h"
 #include "core/scriptfixture.h"
+#include "game/mountainfile.h"
 #include "render/weather.h"
 #include "support/tempdir.h"
 #include "terrain/heightfield.h"
@@ -85,7 +86,7 @@ protected:
 
 	CacheVerdict Load()
 	{
-		BinaryReader reader = BinaryReader::FromFile(Files.DataPath);
+		BinaryReader reader = BinaryReader::FromFile(Files.DataPath, MountainFile::MAX_FILE_BYTES);
 		TerrainMesh::Load(reader);
 		return TerrainModel::Load(reader, &Files).Verdict;
 	}

@@ -4,6 +4,7 @@
 #include "terrain/surface.h"
 #include "terrain/surfacecache.h"
 #include "terrain/terrainmesh.h"
+#include "terrain/terrainmeshinternal.h"
 #include "terrain/terrainmeshrender.h"
 #include "terrain/terrainmodel.h"
 #include "tests/math/view_fixture.h"
@@ -37,7 +38,7 @@ protected:
 	{
 		TerrainMesh::Clear();
 		CacheCheck::SurfaceCacheTest::SetUp();
-		TerrainMesh::TriangleCount = 0;
+		TerrainMesh::Stats.Triangles = 0;
 		TerrainMesh::TextureDetailDivisor = 6;
 		TerrainMesh::ForgetSurfaceTexture();
 	}
@@ -104,7 +105,7 @@ TEST_F(TerrainRenderTest, ANodeDrawsFansOverTheQuadrantsItsChildrenLeaveOpen)
 		LoadRootOnly();
 		for (int child : c.Children) ASSERT_TRUE(TerrainMesh::Root->EnableChild(child, TerrainMesh::RootCornerData));
 		TerrainMesh::Root->EnabledMask |= uint8_t(c.ExtraEdges);
-		TerrainMesh::TriangleCount = 0;
+		TerrainMesh::Stats.Triangles = 0;
 		const std::vector<Triangle> triangles = LodCheck::DrawWholeMesh();
 		std::vector<std::vector<Vertex>> expected;
 		for (const auto& fan : c.Fans) {

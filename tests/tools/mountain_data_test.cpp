@@ -102,7 +102,7 @@ struct Mountain {
 Mountain ReadFile(const std::string& name)
 {
 	const std::string path = DataDirectory() + name + "/" + name + ".vmt";
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MountainFile::MAX_FILE_BYTES);
 	Mountain m;
 	MountainFile::ReadHeader(reader, name + ".vmt");
 	TerrainMesh::Load(reader);
@@ -146,7 +146,7 @@ const Mountain& Read(const std::string& name)
 		found = cache.emplace(name, ReadFile(name)).first;
 		nodes[name] = TerrainMesh::GetNodesTotalCount();
 	} else if (TerrainMesh::GetNodesTotalCount() != nodes[name]) {
-		BinaryReader reader = BinaryReader::FromFile(DataDirectory() + name + "/" + name + ".vmt");
+		BinaryReader reader = BinaryReader::FromFile(DataDirectory() + name + "/" + name + ".vmt", MountainFile::MAX_FILE_BYTES);
 		MountainFile::ReadHeader(reader, name + ".vmt");
 		TerrainMesh::Load(reader);
 	}
@@ -319,7 +319,7 @@ TEST(TestingMountainTest, GridsLoadThroughTheTerrainModelAndRegionsKeepTheirScri
 	EXPECT_NE(m.Regions[0].Script.find("return function"), std::string::npos);
 	// The full grid loader, lightmaps and all, over the same bytes.
 	const std::string path = DataDirectory() + "testing/testing.vmt";
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MountainFile::MAX_FILE_BYTES);
 	MountainFile::ReadHeader(reader, "testing.vmt");
 	TerrainMesh::Load(reader);
 	TerrainModel::Open();

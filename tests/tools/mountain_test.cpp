@@ -78,7 +78,7 @@ size_t FilesIn(const std::string& path)
 // Loads the data file's heightfield into the terrain; false when it fails.
 bool LoadTerrain(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MountainFile::MAX_FILE_BYTES);
 	MountainFile::ReadHeader(reader, "small.vmt");
 	TerrainMesh::Load(reader);
 	return TerrainMesh::GetNodesTotalCount() > 1;

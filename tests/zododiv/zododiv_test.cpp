@@ -2,6 +2,7 @@
 #include "zododiv/zododiv.h"
 #include "zododiv/zododiv_impl.h"
 
+#include "support/hostilefiles.h"
 #include "zododiv_test_support.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,55 @@ TEST_F(ZodoDIVFonts, UnreadableFilesAreLoggedWithTheirLine)
 	EXPECT_EQ(Gui->loadFont("one.ggf", nullptr), -2);
 	EXPECT_EQ(Gui->loadFont(static_cast<FILE*>(nullptr), &font), -2);
 	EXPECT_EQ(Gui->loadFont(static_cast<GG_File*>(nullptr), &font), -3);
+}
+
+TEST_F(ZodoDIVFonts, FilesThatAreNoRegularFilesAreRefusedSayingWhatTheyAre)
+{
+	for (const char* extension : {"ggf", "ggm"}) {
+		const HostileFiles files(extension);
+		GG_File::setCurrentPath(files.Dir().Path().c_str());
+		std::filesystem::copy_file(Dir.path("atlas.psd"), files.Dir() / "atlas.psd");
+		for (const HostileFiles::Entry& e : files.Entries()) {
+			SCOPED_TRACE(e.name);
+			FifoRescue rescue(e.path);
+			LogSince log;
+			const char* name = e.fileName.c_str();
+			if (extension == std::string("ggf")) {
+				GG_Font* font = reinterpret_cast<GG_Font*>(1);
+				EXPECT_EQ(Gui->loadFont(name, &font), -4);
+				EXPECT_EQ(font, nullptr);
+				EXPECT_TRUE(log.contains("error: Failed to open font file: " + e.fileName + " (")) << log.text();
+				EXPECT_TRUE(log.contains(e.path + "' ") && log.contains(e.message)) << log.text();
+				// The texture a font names goes through the same gate.
+				files.Dir().Write("names.ggf", FontNaming(e.fileName));
+				EXPECT_NE(Gui->loadFont("names.ggf", &font), 0);
+				EXPECT_TRUE(log.contains(e.message)) << log.text();
+			} else {
+				GG_Movie* movie = reinterpret_cast<GG_Movie*>(1);
+				EXPECT_EQ(Gui->loadMovie(name, &movie), -4);
+				EXPECT_EQ(movie, nullptr);
+				EXPECT_TRUE(log.contains("error: Failed to open movie file: " + e.fileName + " (")) << log.text();
+				EXPECT_TRUE(log.contains(e.path + "' ") && log.contains(e.message)) << log.text();
+				// And so does the application-ID file a movie includes.
+				files.Dir().Write("includes.ggm", "ZODODIVMOVIE 1.0\n#include \"" + e.fileName + "\"\n");
+				EXPECT_EQ(Gui->loadMovie("includes.ggm", &movie), -4);
+				EXPECT_TRUE(log.contains("error: Failed to open include file: " + e.fileName + " (")) << log.text();
+			}
+		}
+	}
+}
+
+TEST_F(ZodoDIVFonts, ADamagedTextureSaysWhatIsWrongWithIt)
+{
+	std::string oneChannel = AtlasBytes();
+	oneChannel[13] = 1; // the channel count's low byte
+	Dir.write("one-channel.psd", oneChannel);
+	Dir.write("names.ggf", FontNaming("one-channel.psd"));
+	LogSince log;
+	GG_Font* font = nullptr;
+	EXPECT_NE(Gui->loadFont("names.ggf", &font), 0);
+	EXPECT_TRUE(log.contains("error: Failed to read texture file: " + Dir.path("one-channel.psd") +
+		" (1 channels; an RGB image needs 3 to 16)")) << log.text();
 }
 
 TEST_F(ZodoDIVFonts, LogEntriesGoToASinkWhenOneIsSet)

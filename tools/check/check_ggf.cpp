@@ -1,8 +1,10 @@
 #include "checkers.h"
 
 #include "core/error.h"
+#include "formats/regularfile.h"
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
+#include "zododiv/gg_fontformat.h"
 #include "zododiv/gg_log.h"
 #include "zododiv/gg_nullrenderer.h"
 #include "zododiv/gg_resource.h"
@@ -50,8 +52,9 @@ private:
 
 std::string SummarizeFont(const std::string& path)
 {
-	FILE* stream = std::fopen(path.c_str(), "r");
-	if (!stream) throw Error::Format("Can't open '%s'", path.c_str());
+	FILE* stream = nullptr;
+	const RegularFile::Outcome opened = RegularFile::Open(path.c_str(), GG_FontFormat::MAX_FILE_BYTES, &stream);
+	if (!opened.ok()) throw Error(opened.message.c_str());
 	const size_t slash = path.find_last_of('/');
 	const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
 

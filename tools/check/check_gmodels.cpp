@@ -12,7 +12,7 @@
 // A model section written on its own: the records, with names that must be plain.
 std::string SummarizeGModelSection(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, Model::MAX_SECTION_FILE_BYTES);
 	const std::vector<Model::GModelRecord> records = Model::ReadGModelSection(reader);
 	if (!reader.AtEnd()) reader.Fail("bytes after the last model record");
 	std::map<std::string, int> kinds;

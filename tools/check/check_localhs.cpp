@@ -5,7 +5,7 @@
 
 std::string SummarizeLocalHighScores(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, HighScoreFile::MAX_FILE_SIZE);
 	const HighScoreFile file = HighScoreFile::Read(reader);
 	std::string entries;
 	int count = 0;

@@ -8,7 +8,7 @@
 
 std::string SummarizeLOD(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, LOD::MAX_FILE_BYTES);
 	const LODFile file = LOD::Decode(reader);
 	for (const LODFile::Level& level : file.Levels) Model::CheckPlainName(level.ModelName.c_str(), "level model name");
 	char text[80];

@@ -13,7 +13,7 @@
 // objects. Model indices resolve to no model: the model sections are not loaded.
 std::string SummarizeObjectSection(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, Model::MAX_SECTION_FILE_BYTES);
 	CountingStore store;
 	Model::Open();
 	InitOrientedStatic::Init();

@@ -11,7 +11,7 @@
 // A solid section written on its own, read with the game's solid loaders.
 std::string SummarizeSModelSection(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, Model::MAX_SECTION_FILE_BYTES);
 	InitSBox::Init();
 	InitSCylinder::Init();
 	int boxes = 0, cylinders = 0, solids = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tool against the ImageMagick fixtures: each loads with a summary, and every
-# truncated copy is refused with the reader's message and a non-zero status.
+# truncated copy is refused with the reader's message and a non-zero status; then
+# every kind against hostile files.
 set -uo pipefail
 tool=$1
 data=$2
@@ -58,6 +59,27 @@ out=$("$tool" "$tmp/long.local-hs.txt" 2>&1) && fail "an over-long name was acce
 [[ $out == *"line 2: player name longer than 49 characters"* ]] || fail "over-long name: $out"
 printf 'text\n' > "$tmp/notes.txt"
 "$tool" "$tmp/notes.txt" 2>/dev/null && fail "a plain text file was accepted"
+
+# Every kind the tool knows, new ones included, against files no reader may read: a
+# directory, a FIFO, a link to /dev/zero and a sparse 5 GiB file. Each is refused at
+# once, saying what it is; none hangs or fills the memory.
+kinds=$("$tool" 2>&1 | sed -n 's/^known kinds://p')
+[[ -n $kinds ]] || fail "the tool lists no kinds"
+hostile=$tmp/hostile
+mkdir "$hostile"
+for kind in $kinds; do
+	ext=${kind#.}
+	mkdir "$hostile/directory.$ext"
+	mkfifo "$hostile/fifo.$ext"
+	ln -s /dev/zero "$hostile/zero.$ext"
+	truncate -s 5G "$hostile/huge.$ext"
+	for case in "directory:is a directory" "fifo:is a FIFO" "zero:is a device" "huge:5368709120 bytes"; do
+		file=$hostile/${case%%:*}.$ext
+		out=$(timeout 60 "$tool" "$file" 2>&1)
+		code=$?
+		[[ $code == 1 && $out == "$file: "*"${case#*:}"* ]] || fail "$file: status $code: $out"
+	done
+done
 
 # A good and a bad file: the good one still summarised, the status non-zero.
 out=$("$tool" "$images/rgb_raw.psd" "$tmp/rgb_raw-20.psd" 2>/dev/null)

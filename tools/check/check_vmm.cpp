@@ -25,7 +25,7 @@ Render::Texture* NameOnly(const char*, bool, bool, bool)
 
 std::string SummarizeMesh(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, VMM::MAX_FILE_BYTES);
 	const VMMFile file = VMM::Decode(reader);
 	// Building the model checks what drawing relies on: corner pairs, texture names.
 	Model::SetTextureLoader(&NameOnly);

@@ -22,7 +22,7 @@ std::string DescribeMountain(const PlayerFile::Mountain& m)
 
 std::string SummarizePlayer(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, PlayerFile::MAX_FILE_SIZE);
 	const PlayerFile file = PlayerFile::Read(reader);
 	std::string summary = "player profile version " + std::to_string(file.Version) + ", " +
 		std::to_string(file.Mountains.size()) + (file.Mountains.size() == 1 ? " mountain" : " mountains");

@@ -8,7 +8,7 @@
 
 std::string SummarizeRecording(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, RecordingFile::MAX_FILE_SIZE);
 	const RecordingFile::Contents contents =
 		RecordingFile::Parse(reader.Take(reader.Size()), reader.Size(), reader.Name());
 	const RecordingHeader& h = contents.Header;

@@ -72,7 +72,7 @@ void ReadLiftTop(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Top
 // tables, every object record and the polygon regions. Model files are not opened.
 std::string SummarizeMountain(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, MountainFile::MAX_FILE_BYTES);
 	const size_t slash = path.rfind('/');
 	MountainFile::ReadHeader(reader, slash == std::string::npos ? path : path.substr(slash + 1));
 

@@ -7,7 +7,7 @@
 
 std::string SummarizeWav(const std::string& path)
 {
-	BinaryReader reader = BinaryReader::FromFile(path);
+	BinaryReader reader = BinaryReader::FromFile(path, Wav::MAX_FILE_BYTES);
 	const Wav::Info info = Wav::Parse(reader);
 	char summary[200];
 	std::snprintf(summary, sizeof summary, "WAV sound, %u-bit PCM, %u channel%s, %u Hz, %u frames (%.3f s)",

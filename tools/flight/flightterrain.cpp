@@ -3,7 +3,9 @@
 #include "core/binaryreader.h"
 #include "core/error.h"
 #include "game/mountainfile.h"
+#include "terrain/heightfieldfile.h"
 #include "terrain/syntheticmountain.h"
+#include "terrain/terraingrid.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
 
@@ -25,18 +27,18 @@ std::string Describe(const std::string& what, int checkCode)
 std::string Load(const Source& source)
 {
 	if (!source.Mountain.empty()) {
-		BinaryReader reader = BinaryReader::FromFile(source.Mountain);
+		BinaryReader reader = BinaryReader::FromFile(source.Mountain, MountainFile::MAX_FILE_BYTES);
 		MountainFile::ReadHeader(reader, source.Mountain);
 		const int code = TerrainMesh::Load(reader);
 		TerrainModel::Load(reader, nullptr);
 		return Describe(source.Mountain, code);
 	}
 	if (!source.Heightfield.empty()) {
-		BinaryReader heights = BinaryReader::FromFile(source.Heightfield);
+		BinaryReader heights = BinaryReader::FromFile(source.Heightfield, Heightfield::MAX_SECTION_FILE_BYTES);
 		const int code = TerrainMesh::Load(heights);
 		if (!heights.AtEnd()) throw Error::Format("%s: bytes after the heightfield section", source.Heightfield.c_str());
 		if (!source.Grids.empty()) {
-			BinaryReader grids = BinaryReader::FromFile(source.Grids);
+			BinaryReader grids = BinaryReader::FromFile(source.Grids, TerrainModel::MAX_GRID_FILE_BYTES);
 			TerrainModel::Load(grids, nullptr);
 			if (!grids.AtEnd()) throw Error::Format("%s: bytes after the grid section", source.Grids.c_str());
 		}

@@ -19,6 +19,9 @@ constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint32_t FORMAT_CHUNK_SIZE = 16; // the PCM form of "fmt "
 constexpr uint32_t MIN_RATE = 1000, MAX_RATE = 384000;
 constexpr uint16_t MAX_CHANNELS = 8;
+// Sounds are read whole into memory: 256 MiB is over 20 minutes of 48 kHz 16-bit
+// stereo, far more than any effect.
+constexpr uint64_t MAX_FILE_BYTES = uint64_t(256) << 20;
 
 struct Info {
 	uint16_t channels = 0;
