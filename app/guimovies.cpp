@@ -10,6 +10,7 @@
 #include "core/timer.h"
 #include "math/view.h"
 #include "objects/model.h"
+#include "render/glmatrix.h"
 #include "render/overlay.h"
 #include "render/overlayhost.h"
 #include "render/render.h"
@@ -93,30 +94,12 @@ GG_Player* CreatePlayerOrThrow(GG_Movie* movie, const char* name)
 	throw Error("Couldn't create movie player.");
 }
 
-void PushIdentityMatrices()
-{
-	glMatrixMode(GL_PROJECTION);
-	glPushMatrix();
-	glLoadIdentity();
-	glMatrixMode(GL_MODELVIEW);
-	glPushMatrix();
-	glLoadIdentity();
-}
-
-void PopMatrices()
-{
-	glMatrixMode(GL_PROJECTION);
-	glPopMatrix();
-	glMatrixMode(GL_MODELVIEW);
-	glPopMatrix();
-}
-
 void WindowBegin()
 {
 	Render::DisableZBuffer();
 	Render::CommitRenderState();
 	glDepthMask(GL_TRUE);
-	PushIdentityMatrices();
+	GLMatrix::PushIdentities();
 }
 
 void WindowBeginFrame()
@@ -125,7 +108,7 @@ void WindowBeginFrame()
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-const ShortMovieDisplay WINDOW_DISPLAY = {WindowBegin, WindowBeginFrame, Render::ShowFrame, Timer::Sleep, PopMatrices};
+const ShortMovieDisplay WINDOW_DISPLAY = {WindowBegin, WindowBeginFrame, Render::ShowFrame, Timer::Sleep, GLMatrix::PopBoth};
 const ShortMovieDisplay* Display = &WINDOW_DISPLAY;
 
 void DrawFrameGraph(const FrameTime* queue)
@@ -188,7 +171,7 @@ ZodoDIV* GUIInstance()
 
 void GUIBegin()
 {
-	PushIdentityMatrices();
+	GLMatrix::PushIdentities();
 	Render::DisableZBuffer();
 	Render::SetTexture(nullptr);
 	Render::CommitRenderState();
@@ -196,7 +179,7 @@ void GUIBegin()
 
 void GUIEnd()
 {
-	PopMatrices();
+	GLMatrix::PopBoth();
 }
 
 GG_Player* LoadMovie(const char* name)

@@ -5,8 +5,10 @@
 #include "app/guimovies.h"
 #include "app/input.h"
 #include "app/mountainloadhost.h"
+#include "app/startonrun.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "boarder/boarders.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "game/game.h"
@@ -51,6 +53,7 @@ void CloseDevices()
 namespace {
 
 static_assert(Game::MODE_PLAYING == UI::PLAYING && Game::MODE_SHOWFINISH == UI::SHOWFINISH);
+static_assert(Game::MODE_SHOWREWIND == UI::SHOWREWIND && Game::MODE_PLAYBACK == UI::PLAYBACK);
 
 int CurrentUIMode()
 {
@@ -100,6 +103,7 @@ void OpenGame()
 void CloseGame()
 {
 	Recording::Close();
+	Boarder::CloseShadows();
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
@@ -119,6 +123,7 @@ void CloseGame()
 void LoadDefaultMountain()
 {
 	Game::LoadMountain(Config::Get("DefaultMountain"));
+	StartOnRun::Begin();
 }
 
 void Update(const UpdateState& state)
@@ -129,6 +134,7 @@ void Update(const UpdateState& state)
 	UI::Update(state);
 	Game::Update(state);
 	Model::Update(state);
+	StartOnRun::Update(state);
 	Particle::Update(state);
 	Weather::Update(state);
 	Surface::Update(state);
@@ -162,8 +168,9 @@ void RenderScene(ViewState& view)
 	Model::Render(view);
 }
 
-void RenderBoarderShadow(ViewState&)
+void RenderBoarderShadow(ViewState& view)
 {
+	Boarder::RenderShadow(view);
 }
 
 void RenderEffects(ViewState& view, bool firstView)

@@ -2,9 +2,11 @@
 
 #include "app/gameloop.h"
 #include "app/screenshot.h"
+#include "boarder/boarders.h"
 #include "boarder/figureloader.h"
 #include "game/finish.h"
 #include "game/game.h"
+#include "game/riders.h"
 #include "game/startlocation.h"
 #include "objects/gstamp.h"
 #include "objects/liftloader.h"
@@ -22,10 +24,12 @@ void RegisterModuleInitFunctions()
 	// The static-object store comes first: the loaders below place objects in it.
 	GameLoop::AddInitFunction(&InitObjectQuadTree::Init);
 	// Then in this order (modules not built yet keep their place in the comment):
-	// attract mode, boarder, camera, finish line, game UI modes, stamps, lifts, mesh
-	// models, oriented statics, performance test, box solids, cylinder solids,
-	// level-of-detail models, rider figure, tree clumps, heli-drop, UI modes, help
-	// screen, option modes, playback, player screens.
+	// attract mode, boarder (with the riders' game hooks), camera, finish line, game UI
+	// modes, stamps, lifts, mesh models, oriented statics, performance test, box
+	// solids, cylinder solids, level-of-detail models, rider figure, tree clumps,
+	// heli-drop, UI modes, help screen, option modes, playback, player screens.
+	GameLoop::AddInitFunction(&InitBoarder::Init);
+	GameLoop::AddInitFunction(&InitRiders::Init);
 	GameLoop::AddInitFunction(&InitStartLocation::Init);
 	GameLoop::AddInitFunction(&InitFinishLine::Init);
 	GameLoop::AddInitFunction(&InitGStamp::Init);

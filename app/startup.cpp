@@ -122,6 +122,7 @@ const char* UsageText()
 		   "  Language=en            interface language\n"
 		   "  ShowFrameRate=1        frame-rate display\n"
 		   "  StartMode=HELP         the first screen: a UI mode's name, such as HELP\n"
+		   "  StartOnRun=N           start on run N of the mountain, the view behind the rider\n"
 		   "\n"
 		   "Keys: arrows steer, Ctrl jumps, Shift/Space/Alt trick buttons, Enter selects,\n"
 		   "Escape goes back, ` (backquote) opens the console.\n";

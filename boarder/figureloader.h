@@ -1,7 +1,7 @@
 #pragma once
 
-// The rider's figure model (a model-list name ending in "stk"). Until the articulated
-// figure is drawn, it loads as an empty model, so a mountain naming it loads.
+// The rider's figure model: a model-list name ending in "stk" becomes the
+// articulated figure (boarder/stickman.h) with its part meshes.
 struct InitStickMan {
 	static void Init();
 };

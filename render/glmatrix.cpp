@@ -26,4 +26,22 @@ void OGLViewMatrix(const vec3& dir, const vec3& up, const vec3& loc)
 	glMultMatrixf(gl);
 }
 
+void PushIdentities()
+{
+	glMatrixMode(GL_PROJECTION);
+	glPushMatrix();
+	glLoadIdentity();
+	glMatrixMode(GL_MODELVIEW);
+	glPushMatrix();
+	glLoadIdentity();
+}
+
+void PopBoth()
+{
+	glMatrixMode(GL_PROJECTION);
+	glPopMatrix();
+	glMatrixMode(GL_MODELVIEW);
+	glPopMatrix();
+}
+
 } // namespace GLMatrix

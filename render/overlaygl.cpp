@@ -1,6 +1,7 @@
 // The overlay's window side: the virtual screen's matrices and fills in GL.
 #include "render/overlay.h"
 
+#include "render/glmatrix.h"
 #include "render/render.h"
 
 #include <SDL_opengl.h>
@@ -25,12 +26,7 @@ void WindowScreenBegin(float aspectX, float aspectY)
 	Render::CommitRenderState();
 	glEnable(GL_BLEND);
 	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	glMatrixMode(GL_PROJECTION);
-	glPushMatrix();
-	glLoadIdentity();
-	glMatrixMode(GL_MODELVIEW);
-	glPushMatrix();
-	glLoadIdentity();
+	GLMatrix::PushIdentities();
 	// (0, 0) ... (640, 480), y down, in the GUI library's units: 240 virtual units to
 	// one GUI unit, which its aspect factors then fit to the viewport (on a 4:3 view
 	// the virtual screen fills it; a wider one shows it centred).
@@ -41,10 +37,7 @@ void WindowScreenBegin(float aspectX, float aspectY)
 void WindowScreenEnd()
 {
 	glColor4f(1, 1, 1, 1);
-	glMatrixMode(GL_PROJECTION);
-	glPopMatrix();
-	glMatrixMode(GL_MODELVIEW);
-	glPopMatrix();
+	GLMatrix::PopBoth();
 }
 
 void WindowScreenRestoreBlend()

@@ -3,6 +3,7 @@
 
 #include "zododiv/gg_file.h"
 #include "zododiv/gg_font.h"
+#include "zododiv/gg_renderer.h"
 #include "zododiv/zododiv.h"
 
 #include <SDL.h>
@@ -208,6 +209,44 @@ TEST_F(GLText, OutlineGlyphsIgnoreTheHostsTexture)
 	Gui->setFont(nullptr);
 	font->unRef();
 	glDeleteTextures(1, &hostTexture);
+}
+
+// A stroke one texel thin, drawn four times smaller than its texture at every eighth
+// of a pixel: it shows each time, as glyph strokes (an underscore) must on small text.
+TEST_F(GLText, AStrokeOneTexelThinShowsWhereverItFallsWhenDrawnSmaller)
+{
+	constexpr int SIZE = 64, LINE = 30;
+	std::vector<uint32_t> image(SIZE * SIZE, 0x00FFFFFF);
+	for (int x = 0; x < SIZE; ++x) image[LINE * SIZE + x] = 0xFFFFFFFF;
+	GG_Renderer* renderer = GG_GetRenderer();
+	const unsigned int texture = renderer->createTexture(SIZE, SIZE, image.data());
+	ASSERT_NE(texture, 0u);
+	clear();
+	// Quads 16 pixels square, side by side, each a further eighth of a pixel lower.
+	const float pixel = 2.0f / HEIGHT;
+	for (int phase = 0; phase < 8; ++phase) {
+		const float left = -1 + (40 + phase * 24) * 2.0f / WIDTH, right = left + 16 * 2.0f / WIDTH;
+		const float top = 0.5f - phase * pixel / 8, bottom = top - 16 * pixel;
+		renderer->bindTexture(texture);
+		renderer->beginText(1, 1, 1, 1);
+		renderer->beginPolygon();
+		renderer->vertex(0, 0, left, top);
+		renderer->vertex(0, 1, left, bottom);
+		renderer->vertex(1, 1, right, bottom);
+		renderer->vertex(1, 0, right, top);
+		renderer->endPolygon();
+		renderer->endText();
+	}
+	const std::vector<uint8_t> rgb = pixels();
+	for (int phase = 0; phase < 8; ++phase) {
+		const int x0 = 40 + phase * 24;
+		int brightest = 0;
+		for (int row = toRow(0.5f); row < toRow(0.5f) + 17; ++row) {
+			for (int x = x0 + 2; x < x0 + 14; ++x) brightest = std::max(brightest, green(rgb, x, row));
+		}
+		EXPECT_GT(brightest, 20) << "brightest " << brightest << ": the stroke vanished at phase " << phase << "/8";
+	}
+	renderer->deleteTexture(texture);
 }
 
 // Not a check: a picture of all three fonts for a person to look at.
