@@ -15,9 +15,17 @@ namespace Console {
 
 namespace {
 
+// From the window's left edge, which a wide window puts left of the virtual screen.
+int Left()
+{
+	float left = 0, right = 0;
+	Overlay::GetVisibleEdges(&left, &right);
+	return static_cast<int>(left);
+}
+
 void Line(int x, int y, const char* text)
 {
-	Text::RenderString(x, y, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFFFFFFFF);
+	Text::RenderString(Left() + x, y, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFFFFFFFF);
 }
 
 } // namespace
@@ -34,7 +42,9 @@ void Render()
 	}
 
 	const int n = GetVisibleLineCount();
-	Overlay::FillRect(0, 0, 640, n * h + 6, 0x80000000);
+	float left = 0, right = 0;
+	Overlay::GetVisibleEdges(&left, &right);
+	Overlay::FillRect(static_cast<int>(left) - 1, 0, static_cast<int>(right) + 1, n * h + 6, 0x80000000);
 	// The prompt line lowest, older lines above it.
 	for (int i = 0; i < n; i++) Line(0, (n - i) * h, GetLine(i));
 

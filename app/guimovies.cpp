@@ -236,18 +236,22 @@ void SetShortMovieDisplay(const ShortMovieDisplay* display)
 void RenderDiagnostics(ViewState& view)
 {
 	const unsigned WHITE = 0xFFFFFFFF;
+	// From the window's left edge, where the frame-time graph is too.
+	float left = 0, right = 0;
+	Overlay::GetVisibleEdges(&left, &right);
+	const int x = static_cast<int>(left);
 	if (Config::GetBool("ShowFrameRate")) {
 		FrameTime queue[FRAME_TIME_SAMPLES];
 		GetFrameTimes(queue);
 		// The newest entry is the frame just drawn.
 		const FrameStats::FrameRates rates = FrameStats::ComputeFrameRates(queue, FRAME_TIME_SAMPLES, GetCurrentTicks(),
 			queue[FRAME_TIME_SAMPLES - 1].FrameMs);
-		Text::DrawString(5, 12, Text::FONT_FIXED, Text::ALIGN_LEFT, FrameStats::FormatFrameRates(rates).c_str(), WHITE);
+		Text::DrawString(x + 5, 12, Text::FONT_FIXED, Text::ALIGN_LEFT, FrameStats::FormatFrameRates(rates).c_str(), WHITE);
 		DrawFrameGraph(queue);
 	}
 	if (Config::GetBool("ShowRenderStats")) {
 		const std::string text = GUIDiagnostics::FormatRenderStats(GUIDiagnostics::GatherRenderStats());
-		Text::DrawMultiLineString(5, 24, Text::FONT_FIXED, Text::ALIGN_LEFT, 640, text.c_str(), WHITE);
+		Text::DrawMultiLineString(x + 5, 24, Text::FONT_FIXED, Text::ALIGN_LEFT, 640, text.c_str(), WHITE);
 	}
 	if (Config::GetBool("ShowViewerLocation") && GetViewer()) {
 		const float figures[3] = {view.Viewpoint.x + 32768, view.Viewpoint.y, view.Viewpoint.z + 32768};
@@ -255,7 +259,7 @@ void RenderDiagnostics(ViewState& view)
 		for (int i = 0; i < 3; i++) {
 			char text[32];
 			Text::FormatNumber(text, sizeof text, figures[i], 4, 1);
-			Text::DrawString(20, 400 + i * lineHeight, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFF000000);
+			Text::DrawString(x + 20, 400 + i * lineHeight, Text::FONT_FIXED, Text::ALIGN_LEFT, text, 0xFF000000);
 		}
 	}
 

@@ -23,6 +23,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "render/weather.h"
+#include "terrain/polygonregion.h"
 #include "terrain/surface.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terrainmesh.h"
@@ -94,6 +95,7 @@ void OpenGame()
 	DiagDisplays::Connect();
 	TerrainModel::Open();
 	TerrainMesh::Open();
+	PolygonRegion::Open();
 	Surface::Open();
 	Particle::Open();
 	Weather::Open();
@@ -107,6 +109,7 @@ void CloseGame()
 	Weather::Close();
 	Particle::Close();
 	Surface::Close();
+	PolygonRegion::Close();
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();

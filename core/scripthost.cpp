@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error.h"
+#include "core/timer.h"
 #include "formats/regularfile.h"
 
 #include <cerrno>
@@ -335,6 +336,83 @@ bool ValueToText(lua_State* L, int index, std::string* out)
 	default:
 		return false;
 	}
+}
+
+namespace {
+
+// The instruction budget of the outermost CallLimited running. A nested call shares
+// it rather than starting afresh: resetting the count hook at every nested call would
+// let a loop that keeps making such calls run for ever. The inner call's own limit
+// is then not used.
+struct InstructionBudget {
+	bool Active = false;
+	long Remaining = 0;
+	int64_t DeadlineMicroseconds = 0;
+	bool Exhausted = false;
+};
+InstructionBudget Budget;
+// Instructions between two count-hook calls while the budget lasts.
+constexpr int BUDGET_STEP = 1000;
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+	if (!Budget.Exhausted) {
+		Budget.Remaining -= BUDGET_STEP;
+		if (Budget.Remaining > 0 && Timer::GetFastTicks() < Budget.DeadlineMicroseconds) return;
+		Budget.Exhausted = true;
+		// From now on every instruction fails, so an error caught by a pcall in the
+		// script is raised again at the first instruction after it.
+		lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+	}
+	luaL_error(L, "script stopped: instruction limit reached");
+}
+
+class BudgetScope {
+public:
+	BudgetScope(lua_State* L, long limit) : L(L), Outermost(!Budget.Active)
+	{
+		if (Outermost) {
+			SavedHook = lua_gethook(L);
+			SavedMask = lua_gethookmask(L);
+			SavedCount = lua_gethookcount(L);
+			const int64_t deadline = Timer::GetFastTicks() + int64_t(LIMITED_CALL_MILLISECONDS) * 1000;
+			Budget = InstructionBudget{true, limit, deadline, false};
+			lua_sethook(L, CountHook, LUA_MASKCOUNT, BUDGET_STEP);
+		}
+	}
+	~BudgetScope()
+	{
+		if (!Outermost) return;
+		lua_sethook(L, SavedHook, SavedMask, SavedCount);
+		Budget = InstructionBudget();
+	}
+	BudgetScope(const BudgetScope&) = delete;
+	BudgetScope& operator=(const BudgetScope&) = delete;
+
+	bool Exhausted() const { return Budget.Exhausted; }
+
+private:
+	lua_State* L;
+	bool Outermost;
+	lua_Hook SavedHook = nullptr;
+	int SavedMask = 0;
+	int SavedCount = 0;
+};
+
+} // namespace
+
+CallStatus CallLimited(int nargs, int resultCount, Trust trust, long instructionLimit)
+{
+	lua_State* L = TheState;
+	if (!L) return CallStatus::Failed;
+	TrustScope trustScope(trust);
+	BudgetScope budget(L, instructionLimit);
+	const int status = lua_pcall(L, nargs, resultCount, 0);
+	if (status == LUA_OK) return CallStatus::Ok;
+	const bool overLimit = budget.Exhausted();
+	if (!overLimit) ReportError(L);
+	lua_pop(L, 1);
+	return overLimit ? CallStatus::OverLimit : CallStatus::Failed;
 }
 
 } // namespace Script

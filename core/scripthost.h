@@ -40,6 +40,21 @@ bool EvaluateToText(const char* chunk, std::string* out, Trust trust);
 // The trust of the innermost script running now (Trusted when none runs).
 Trust CurrentTrust();
 
+// How a CallLimited call ended.
+enum class CallStatus { Ok, Failed, OverLimit };
+// The time a CallLimited call may take besides its instructions: a script whose
+// instructions are slow (an error raised at each, a recursion that grows the stack
+// to its limit again and again) is stopped as well.
+constexpr int LIMITED_CALL_MILLISECONDS = 50;
+// Calls the function lying under the nargs arguments on top of the stack (both are
+// popped) in a protected call with the given trust that stops the script once it has
+// run about instructionLimit virtual-machine instructions, or LIMITED_CALL_MILLISECONDS
+// have passed: a runaway loop cannot hang the game, and a pcall inside the script
+// cannot hold the stop (once over the limit every further instruction fails). On Ok, resultCount results are left on the
+// stack; otherwise nothing. A Failed call is reported like any script error; an
+// OverLimit one is left to the caller, who knows what to say and what to switch off.
+CallStatus CallLimited(int nargs, int resultCount, Trust trust, long instructionLimit);
+
 // Exists and is not the number 0 or the text "0" (a false boolean is false too).
 bool IsTrue(lua_State* L, int index);
 // The text of a string or a number (numbers as "%.16g", integers without a point);

@@ -14,7 +14,7 @@
 #include "game/startlocation.h"
 #include "objects/mdynamic.h"
 #include "render/weather.h"
-#include "terrain/polygonregion_section.h"
+#include "terrain/polygonregion.h"
 
 #include <algorithm>
 
@@ -59,11 +59,6 @@ void WeatherReset()
 	if (Weather::IsOpen()) Weather::Reset();
 }
 
-void CheckAndDropRegions(BinaryReader& reader)
-{
-	PolygonRegionSection::ReadSection(reader);
-}
-
 int GetCurrentRun_lua(lua_State* L)
 {
 	lua_pushinteger(L, Current.CurrentRun + 1);
@@ -106,7 +101,8 @@ ModuleHooks DefaultModuleHooks()
 	hooks.ReadHighScores = &HighScore::Read;
 	hooks.ResetWeather = &WeatherReset;
 	hooks.ClearRecording = &Recording::Clear;
-	hooks.LoadPolygonRegions = &CheckAndDropRegions;
+	hooks.LoadPolygonRegions = &PolygonRegion::Load;
+	hooks.ClearPolygonRegions = &PolygonRegion::Clear;
 	hooks.SavePlayers = &SavePlayers;
 	hooks.HighestRunCompleted = &PlayerHighestRunCompleted;
 	hooks.CompletedRun = &PlayerCompletedRun;

@@ -167,8 +167,7 @@ struct ModuleHooks {
 	void (*SetUIMode)(int mode, int ticks);
 };
 // What the program has today: the local high scores, the players' profiles
-// (game/gameplayers.h), the weather reset, and the regions section checked and
-// dropped until the region module reads it.
+// (game/gameplayers.h), the weather reset and the polygon regions.
 ModuleHooks DefaultModuleHooks();
 void SetModuleHooks(const ModuleHooks& hooks);
 const ModuleHooks& GetModuleHooks();

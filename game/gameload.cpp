@@ -11,6 +11,7 @@
 #include "game/mountainfile.h"
 #include "game/startlocation.h"
 #include "objects/model.h"
+#include "terrain/polygonregion.h"
 #include "terrain/surface.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmodel.h"
@@ -56,6 +57,7 @@ private:
 		TerrainModel::SetLoadingTickCallback(tick);
 		Model::SetLoadingTickCallback(tick);
 		Surface::SetLoadingTickCallback(tick);
+		PolygonRegion::SetLoadingTickCallback(tick);
 	}
 };
 

@@ -261,6 +261,16 @@ const MovieSlot* GetMovieSlots()
 	return Slots;
 }
 
+void GetVisibleEdges(float* left, float* right)
+{
+	float aspectX = 1, aspectY = 1;
+	GUIAspect(&aspectX, &aspectY);
+	// 240 virtual units to the GUI unit, which spans 1 / aspectX of the half-width.
+	const float half = (SCREEN_HEIGHT / 2) / aspectX;
+	*left = SCREEN_WIDTH / 2 - half;
+	*right = SCREEN_WIDTH / 2 + half;
+}
+
 void FillRect(int x0, int y0, int x1, int y1, unsigned colour)
 {
 	float aspectX = 1, aspectY = 1;

@@ -75,6 +75,10 @@ struct MovieSlot {
 // The slots as they are now (the drawing order after the last Render).
 const MovieSlot* GetMovieSlots();
 
+// The virtual x of the window's left and right edges: 0 and 640 on a 4:3 window,
+// beyond them on a wider one (for what belongs at the edges, such as the console).
+void GetVisibleEdges(float* left, float* right);
+
 // Draws at once, on the current viewport's virtual screen: a rectangle filled in the
 // usual alpha blend, corners (x0, y0) and (x1, y1), colour 0xAARRGGBB.
 void FillRect(int x0, int y0, int x1, int y1, unsigned colour);

@@ -20,6 +20,8 @@ namespace PolygonRegionSection {
 constexpr size_t MAX_SCRIPT_BYTES = 4999; // the loader's 5000-byte buffer and its terminator
 constexpr float FILE_ORIGIN = 32768.0f;
 constexpr uint32_t MAX_REGIONS = 1 << 20;
+// A regions section on its own is part of a mountain file and no larger than one.
+constexpr uint64_t MAX_SECTION_FILE_BYTES = uint64_t(1) << 30;
 
 struct Vertex {
 	float X = 0; // map metres

@@ -338,3 +338,59 @@ TEST_F(ScriptHostTest, PrintReportsItsLimits)
 	EXPECT_FALSE(Script::RunString("tostring = function() error('x') end print(1)", "=t"));
 	EXPECT_STREQ(Console::GetLine(1), "t:1: error in `tostring' called by `print'");
 }
+
+namespace {
+
+// Loads chunk and calls it through CallLimited.
+Script::CallStatus CallLimited(const char* chunk, long limit, Script::Trust trust = Script::Trust::Mountain)
+{
+	lua_State* L = Script::State();
+	EXPECT_EQ(luaL_loadstring(L, chunk), LUA_OK) << chunk;
+	return Script::CallLimited(0, 1, trust, limit);
+}
+
+// Runs its argument through a limited call, as a native function that calls a
+// trigger would.
+int CallLimited_lua(lua_State* L)
+{
+	const char* chunk = luaL_checkstring(L, 1);
+	const int top = lua_gettop(L);
+	const Script::CallStatus status = CallLimited(chunk, 1000000000);
+	lua_settop(L, top);
+	lua_pushinteger(L, int(status));
+	return 1;
+}
+
+} // namespace
+
+TEST_F(ScriptHostTest, LimitedCallsStopAtTheirLimitAndLeaveNoLimitBehind)
+{
+	lua_State* L = Script::State();
+	EXPECT_EQ(CallLimited("local n = 0 for i = 1, 1000 do n = n + i end return n", 100000), Script::CallStatus::Ok);
+	EXPECT_EQ(lua_tointeger(L, -1), 500500);
+	lua_pop(L, 1);
+	const int top = lua_gettop(L);
+	EXPECT_EQ(CallLimited("for i = 1, 100000 do end", 50000), Script::CallStatus::OverLimit);
+	EXPECT_EQ(lua_gettop(L), top);
+	EXPECT_EQ(CallLimited("error('plain failure')", 50000), Script::CallStatus::Failed);
+	EXPECT_TRUE(ConsoleShows("plain failure"));
+	EXPECT_EQ(CallLimited("return dofile('/dev/null')", 50000), Script::CallStatus::Failed);
+	EXPECT_EQ(Script::CurrentTrust(), Script::Trust::Trusted);
+	EXPECT_EQ(lua_gettop(L), top);
+	// Ordinary scripts afterwards run as long as they need.
+	Run("n = 0 for i = 1, 3000000 do n = n + 1 end");
+	EXPECT_EQ(Value("n"), "3000000");
+}
+
+// A limited call made from inside one counts against the outer limit: a loop that
+// keeps making such calls is stopped all the same.
+TEST_F(ScriptHostTest, NestedLimitedCallsShareTheOuterLimit)
+{
+	Script::Register("call_limited", CallLimited_lua);
+	EXPECT_EQ(CallLimited("while true do call_limited('local x = 1') end", 200000), Script::CallStatus::OverLimit);
+	// The inner call spends the budget: the outer stops at its next instruction.
+	EXPECT_EQ(CallLimited("local status = call_limited('while true do end') return status", 200000),
+		Script::CallStatus::OverLimit);
+	EXPECT_EQ(CallLimited("return call_limited('return 1')", 200000), Script::CallStatus::Ok);
+	EXPECT_EQ(lua_tointeger(Script::State(), -1), int(Script::CallStatus::Ok));
+}

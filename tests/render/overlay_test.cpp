@@ -178,18 +178,23 @@ TEST_F(OverlayTest, TheVirtualScreenTakesTheGUIsAspectSoTextAndImagesAgree)
 	struct Case {
 		GG_Rect window;
 		const char* begin;
+		float left, right; // the window's edges in virtual units
 	};
 	const Case cases[] = {
-		{{0, 0, 640, 480}, "begin 0.750000 1.000000"},
-		{{0, 0, 1920, 1080}, "begin 0.562500 1.000000"},
-		{{0, 0, 480, 640}, "begin 1.000000 0.750000"},
-		{{0, 0, 0, 0}, "begin 1.000000 1.000000"},
+		{{0, 0, 640, 480}, "begin 0.750000 1.000000", 0, 640},
+		{{0, 0, 1920, 1080}, "begin 0.562500 1.000000", -320.0f / 3, 640 + 320.0f / 3},
+		{{0, 0, 480, 640}, "begin 1.000000 0.750000", 80, 560},
+		{{0, 0, 0, 0}, "begin 1.000000 1.000000", 80, 560},
 	};
 	for (const Case& c : cases) {
 		gui.Screen = c.window;
 		Screen.Calls.clear();
 		Overlay::Render(0);
 		EXPECT_EQ(Screen.Calls, (std::vector<std::string>{c.begin, "end"})) << c.window.x1 << " x " << c.window.y1;
+		float left = 0, right = 0;
+		Overlay::GetVisibleEdges(&left, &right);
+		EXPECT_NEAR(left, c.left, 1e-3) << c.window.x1 << " x " << c.window.y1;
+		EXPECT_NEAR(right, c.right, 1e-3) << c.window.x1 << " x " << c.window.y1;
 	}
 	gui.Screen = {0, 0, 480, 640};
 	Screen.Calls.clear();

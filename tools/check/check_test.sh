@@ -60,6 +60,23 @@ out=$("$tool" "$tmp/long.local-hs.txt" 2>&1) && fail "an over-long name was acce
 printf 'text\n' > "$tmp/notes.txt"
 "$tool" "$tmp/notes.txt" 2>/dev/null && fail "a plain text file was accepted"
 
+# A polygon regions section on its own: a gate with a trigger, an empty record, and
+# a closed triangle whose script does not compile; every cut copy refused.
+gate='\x00\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x47\x00\x00\x00\x47\x00\x00\x01\x47\x00\x00\x00\x47\x00\x15\x00return function() end'
+empty='\x07\x00\x00\x00\x00\x00\x00\x00'
+triangle='\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x47\x00\x00\x00\x47\x00\x00\x01\x47\x00\x00\x00\x47\x00\x00\x01\x47\x00\x00\x01\x47\x01\x07\x00x = = 1'
+printf "\x03\x00\x00\x00$gate$empty$triangle" > "$tmp/regions.vrg"
+expect_line "$tmp/regions.vrg" "polygon regions section, 3 regions (1 closed), 5 vertices, 2 scripts, 1 not compiling (first: region 3)"
+size=$(stat -c %s "$tmp/regions.vrg")
+for ((cut = 1; cut < size; cut++)); do
+	head -c "$cut" "$tmp/regions.vrg" > "$tmp/regions-cut.vrg"
+	out=$("$tool" "$tmp/regions-cut.vrg" 2>&1)
+	[[ $? == 1 && $out == "$tmp/regions-cut.vrg: "*"regions-cut.vrg"* ]] || fail "regions cut at $cut: $out"
+done
+printf '\xff\xff\xff\x7f\x00\x00\x00\x00' > "$tmp/many.vrg"
+out=$("$tool" "$tmp/many.vrg" 2>&1) && fail "a hostile region count was accepted: $out"
+[[ $out == *"region count"* ]] || fail "hostile region count: $out"
+
 # Every kind the tool knows, new ones included, against files no reader may read: a
 # directory, a FIFO, a link to /dev/zero and a sparse 5 GiB file. Each is refused at
 # once, saying what it is; none hangs or fills the memory.

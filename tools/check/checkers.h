@@ -19,6 +19,7 @@ std::string SummarizeLOD(const std::string& path);
 std::string SummarizeGModelSection(const std::string& path);
 std::string SummarizeSModelSection(const std::string& path);
 std::string SummarizeObjectSection(const std::string& path);
+std::string SummarizeRegionSection(const std::string& path);
 std::string SummarizeMountain(const std::string& path);
 std::string SummarizeRecording(const std::string& path);
 std::string SummarizePlayer(const std::string& path);
@@ -43,6 +44,7 @@ inline constexpr Checker CHECKERS[] = {
 	{"vgm", SummarizeGModelSection},  // a model section on its own
 	{"vsm", SummarizeSModelSection},  // a solid section on its own
 	{"vob", SummarizeObjectSection},  // an object section on its own
+	{"vrg", SummarizeRegionSection},  // a polygon regions section on its own
 	{"vmt", SummarizeMountain},       // a whole mountain data file
 	{"vmr", SummarizeRecording},      // a recorded run
 	{"vmp", SummarizePlayer},         // a player profile
