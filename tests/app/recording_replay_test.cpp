@@ -3,12 +3,16 @@
 // the states the rider had, within what the chunks keep of them; recording the same
 // ride twice writes the same bytes.
 //
-// The ride comes from a rider of the test's own that carves and jumps down the
-// slope by a script, writing and reading its chunks through the rider's recording
-// port as the game's rider does.
+// Two riders ride: the game's rider, driven by an input script, and a rider of the
+// test's own that carves and jumps down the slope by a script of its own (so the
+// recording sees jumps, spray and a changing pose whatever the rider's controllers
+// do). Both write and read their chunks through the rider's recording port.
 #include "app/modules.h"
+#include "boarder/dof.h"
 #include "boarder/recordingport.h"
+#include "boarder/snowboarder.h"
 #include "core/config.h"
+#include "core/inputscript.h"
 #include "core/scriptfixture.h"
 #include "game/builtmountains.h"
 #include "game/game.h"
@@ -27,19 +31,49 @@
 namespace {
 
 constexpr int DOF_COUNT = RiderStateChunk::DOF_COUNT;
+// Game-loop ticks when the recorded ride starts.
+constexpr int RIDE_START_TICKS = 50000;
 
-float DOFMinimum(int i) { return -0.1f * float(i + 1); }
-float DOFMaximum(int i) { return 0.2f * float(i + 1); }
-
-// What the rider was after a step in which it wrote its chunks.
+// What a rider was after a step in which it wrote its chunks.
 struct Truth {
 	vec3 Location;
 	quaternion Pose;
 	float DOF[DOF_COUNT];
+	float DOFMinimum[DOF_COUNT];
+	float DOFMaximum[DOF_COUNT];
 	uint16_t Heading;
 	bool Airborne;
 	int Timer;
 	int Score;
+};
+
+// What the test keeps of a rider's ride: the truth of each frame it wrote, and what
+// playback last showed.
+struct RideLog {
+	std::vector<Truth> Written;
+	bool Shown = false;
+	RiderStateSample Sample;
+
+	// The chunk of the rider's state now, written through the port when a frame has
+	// started; the truth kept when it was.
+	void Write(const vec3& location, const quaternion& pose, const float* dof, const float* minimum,
+		const float* maximum, const vec3& velocity, bool airborne, const SprayChunk* spray)
+	{
+		Truth truth{location, pose, {}, {}, {}, RiderStateChunk::QuantizeHeading(velocity), airborne, Game::GetTimer(),
+			Game::GetScore()};
+		RiderStateChunk chunk;
+		chunk.Location = location;
+		chunk.Orientation = pose;
+		for (int i = 0; i < DOF_COUNT; i++) {
+			truth.DOF[i] = dof[i];
+			truth.DOFMinimum[i] = minimum[i];
+			truth.DOFMaximum[i] = maximum[i];
+			chunk.DOF[i] = RiderStateChunk::QuantizeDOF(dof[i], minimum[i], maximum[i]);
+		}
+		chunk.Heading = truth.Heading;
+		chunk.BoardAboveSnow = airborne ? 1 : 0;
+		if (RecordingPort::WriteRiderFrame(chunk, spray)) Written.push_back(truth);
+	}
 };
 
 // Slides down the fall line, carves left and right by a script, jumps now and then;
@@ -62,8 +96,8 @@ public:
 	void Update(const UpdateState& state) override
 	{
 		if (RecordingPort::ShowsRecording()) {
-			Shown = RecordingPort::ReadRiderState(&Sample);
-			if (Shown) SetLocation(Sample.Location);
+			Log.Shown = RecordingPort::ReadRiderState(&Log.Sample);
+			if (Log.Shown) SetLocation(Log.Sample.Location);
 			return;
 		}
 		MDynamic::Update(state);
@@ -111,32 +145,80 @@ public:
 	void RunLogicPostDynamics(const UpdateState&) override
 	{
 		if (!RecordingPort::IsRecording()) return;
-		RiderStateChunk chunk;
-		chunk.Location = GetLocation();
-		chunk.Orientation = Pose;
-		Truth truth{GetLocation(), Pose, {}, RiderStateChunk::QuantizeHeading(Velocity), Airborne, Game::GetTimer(),
-			Game::GetScore()};
+		float dof[DOF_COUNT], minimum[DOF_COUNT], maximum[DOF_COUNT];
 		for (int i = 0; i < DOF_COUNT; i++) {
+			minimum[i] = -0.1f * float(i + 1);
+			maximum[i] = 0.2f * float(i + 1);
 			const float phase = std::clamp((i % 2 ? Steer : Crouch) * (0.5f + 0.03f * float(i)), -1.0f, 1.0f);
-			truth.DOF[i] = DOFMinimum(i) + (DOFMaximum(i) - DOFMinimum(i)) * (0.5f + 0.5f * phase);
-			chunk.DOF[i] = RiderStateChunk::QuantizeDOF(truth.DOF[i], DOFMinimum(i), DOFMaximum(i));
+			dof[i] = minimum[i] + (maximum[i] - minimum[i]) * (0.5f + 0.5f * phase);
 		}
-		chunk.Heading = truth.Heading;
-		chunk.BoardAboveSnow = Airborne ? 1 : 0;
 		SprayChunk spray;
 		spray.Rate = uint16_t(100 + Jumps);
-		if (RecordingPort::WriteRiderFrame(chunk, Airborne ? nullptr : &spray)) Written.push_back(truth);
+		Log.Write(GetLocation(), Pose, dof, minimum, maximum, Velocity, Airborne, Airborne ? nullptr : &spray);
 	}
 
-	int ScriptStart = 0;
+	int ScriptStart = RIDE_START_TICKS;
 	bool Active = true;
 	bool Airborne = false;
 	int Jumps = 0;
 	float Steer = 0, Crouch = 0;
 	quaternion Pose;
-	std::vector<Truth> Written;
-	bool Shown = false;
-	RiderStateSample Sample;
+	RideLog Log;
+};
+
+// The game's rider with the recording calls of its run logic: its state written
+// after the dynamics, the recorded state shown instead of the dynamics in playback.
+class RecordedSnowboarder : public Snowboarder {
+public:
+	RecordedSnowboarder()
+		: Script(InputScript::Parse("0 tilt -0.6\n1500 tilt 0.6\n3000 tilt 0\n3000 control 1\n3400 control 0\n"
+									"4500 tilt -0.4\n", "ride script"))
+	{
+		SetController(Boarder::NewController());
+	}
+
+	void Update(const UpdateState& state) override
+	{
+		if (RecordingPort::ShowsRecording()) {
+			Log.Shown = RecordingPort::ReadRiderState(&Log.Sample);
+			if (!Log.Shown) return;
+			SetLocation(Log.Sample.Location);
+			Orientation.SetOrientation(Log.Sample.Orientation);
+			for (int i = 0; i < DOF_COUNT; i++) {
+				const Boarder::DOFLimit& limit = Boarder::DOFLimits[i];
+				DOF[i] = limit.Minimum + (limit.Maximum - limit.Minimum) * Log.Sample.DOFFraction[i];
+			}
+			BoardAboveSnow = Log.Sample.BoardAboveSnow;
+			return;
+		}
+		UpdateState driven = state;
+		Script.Advance(state.Ticks - RIDE_START_TICKS, &driven.Inputs);
+		Snowboarder::Update(driven);
+	}
+
+	void RunLogicPostDynamics(const UpdateState& state) override
+	{
+		Snowboarder::RunLogicPostDynamics(state);
+		if (!RecordingPort::IsRecording()) return;
+		float minimum[DOF_COUNT], maximum[DOF_COUNT];
+		for (int i = 0; i < DOF_COUNT; i++) {
+			minimum[i] = Boarder::DOFLimits[i].Minimum;
+			maximum[i] = Boarder::DOFLimits[i].Maximum;
+		}
+		SprayChunk spray;
+		const bool spraying = Spray[0].Active && Spray[1].Active;
+		if (spraying) {
+			for (int i = 0; i < 2; i++) {
+				spray.Sources[i] = SprayChunk::EncodeSource(Spray[i].Position, GetLocation(), Spray[i].Velocity,
+					Spray[i].PositionSpread, Spray[i].VelocitySpread);
+			}
+		}
+		Log.Write(GetLocation(), Orientation.GetOrientation(), DOF, minimum, maximum, Velocity, BoardAboveSnow,
+			spraying ? &spray : nullptr);
+	}
+
+	InputScript::Player Script;
+	RideLog Log;
 };
 
 // Steps as the sampler makes them: about 16 ms, a little early or late, now and then a
@@ -174,12 +256,13 @@ protected:
 		ScriptTest::TearDown();
 	}
 
-	// Loads the mountain, puts a scripted rider at the start of run 0 and records its
-	// ride of `steps` steps into the last-run channel, as a run does from "Go!".
-	ScriptedRider* RecordRide(int steps)
+	// Loads the mountain, puts a rider at the start of run 0 and records its ride of
+	// `steps` steps into the last-run channel, as a run does from "Go!".
+	template <class Rider>
+	Rider* RecordRide(int steps)
 	{
 		Game::LoadMountain("testing");
-		auto* rider = new ScriptedRider;
+		auto* rider = new Rider;
 		Model::AddDynamicObject(rider); // the registry owns it
 		Game::RegisterUser(rider);
 		Game::SetCurrentRun(0);
@@ -190,8 +273,7 @@ protected:
 		Game::SetTimer(0);
 		Game::SetTimerActive(true);
 
-		int ticks = 50000;
-		rider->ScriptStart = ticks;
+		int ticks = RIDE_START_TICKS;
 		// "Go!" comes during the step before the first recorded one.
 		Recording::SetChannel(Recorder::CHANNEL_LAST_RUN);
 		Recording::SetMode(Recorder::STOP, ticks);
@@ -229,6 +311,10 @@ protected:
 		void End() override {}
 	} Quiet;
 
+	// Plays the last recording back from the file it was saved to, step by step as the
+	// recording screen does, and holds every step against what the rider was.
+	void PlayBackAndCompare(RideLog& log, MDynamic* rider, int steps);
+
 	static inline int UIMode = Game::MODE_PLAYING;
 	int StartTicks = 0;
 	TempDir Root;
@@ -239,13 +325,8 @@ protected:
 
 } // namespace
 
-TEST_F(RecordingReplayTest, APlayedBackRideShowsTheRecordedStatesFrameByFrame)
+void RecordingReplayTest::PlayBackAndCompare(RideLog& log, MDynamic* rider, int steps)
 {
-	constexpr int STEPS = 1200; // about 20 s
-	ScriptedRider* rider = RecordRide(STEPS);
-	ASSERT_GT(rider->Written.size(), 300u);
-	ASSERT_GT(rider->Jumps, 4) << "the script jumps";
-
 	// The recorded frame times, and the truth of each.
 	std::map<int, const Truth*> byTime;
 	{
@@ -255,20 +336,20 @@ TEST_F(RecordingReplayTest, APlayedBackRideShowsTheRecordedStatesFrameByFrame)
 		int frameTime = 0;
 		for (int pos = 0; pos < r.GetLength(); pos += s[pos] + 2) {
 			if (s[pos + 1] == RecordingStream::TIMESTAMP) frameTime = RecordingStream::TimestampAt(s, pos);
-			if (s[pos + 1] == RiderStateChunk::TYPE_ID) byTime[frameTime] = &rider->Written[written++];
+			if (s[pos + 1] == RiderStateChunk::TYPE_ID) byTime[frameTime] = &log.Written[written++];
 		}
-		ASSERT_EQ(written, rider->Written.size()) << "every frame written holds one rider chunk";
+		ASSERT_EQ(written, log.Written.size()) << "every frame written holds one rider chunk";
 	}
 
-	ASSERT_TRUE(Recording::Save("scripted-ride"));
+	const int finalScore = Game::GetScore();
+	ASSERT_TRUE(Recording::Save("ride"));
 	Recording::SetChannel(Recorder::CHANNEL_FILE);
-	ASSERT_TRUE(Recording::Load("scripted-ride"));
+	ASSERT_TRUE(Recording::Load("ride"));
 	EXPECT_EQ(Recording::GetRecorder().GetHeader().Mountain, "testing");
 	EXPECT_STREQ(Recording::GetPlayerName(), "Scripted");
-	EXPECT_EQ(Recording::GetScore(), Game::GetScore());
+	EXPECT_EQ(Recording::GetScore(), finalScore);
 
-	// Played back as the recording screen does: the cursor moves by each step, then the
-	// modules update.
+	// The cursor moves by each step, then the modules update.
 	Game::SetTimer(0);
 	Game::SetScore(0);
 	UIMode = Game::MODE_PLAYBACK;
@@ -277,33 +358,35 @@ TEST_F(RecordingReplayTest, APlayedBackRideShowsTheRecordedStatesFrameByFrame)
 	int exact = 0, between = 0;
 	const Truth* previous = nullptr;
 	int previousTime = 0;
-	for (int i = 0; i < STEPS && !Recording::GetAtEnd(); i++) {
+	for (int i = 0; i < steps && !Recording::GetAtEnd(); i++) {
 		const int step = StepLength(i);
 		ticks += step;
 		Recording::MoveCursor(step);
 		Modules::Update(State(ticks, step));
 		const int cursor = Recording::GetCursorTicks();
-		ASSERT_TRUE(rider->Shown) << "at " << cursor;
+		ASSERT_TRUE(log.Shown) << "at " << cursor;
 		const auto at = byTime.find(cursor);
 		if (at != byTime.end()) {
 			// On a frame: the state as it was, within the chunk's quantisation.
 			const Truth& truth = *at->second;
+			const RiderStateSample& shown = log.Sample;
 			SCOPED_TRACE("frame at " + std::to_string(cursor));
 			EXPECT_EQ(rider->GetLocation().x, truth.Location.x);
 			EXPECT_EQ(rider->GetLocation().y, truth.Location.y);
 			EXPECT_EQ(rider->GetLocation().z, truth.Location.z);
-			EXPECT_NEAR(rider->Sample.Orientation.w, truth.Pose.w, 1e-6f);
-			EXPECT_NEAR(rider->Sample.Orientation.x, truth.Pose.x, 1e-6f);
-			EXPECT_NEAR(rider->Sample.Orientation.y, truth.Pose.y, 1e-6f);
-			EXPECT_NEAR(rider->Sample.Orientation.z, truth.Pose.z, 1e-6f);
+			EXPECT_NEAR(shown.Orientation.w, truth.Pose.w, 1e-6f);
+			EXPECT_NEAR(shown.Orientation.x, truth.Pose.x, 1e-6f);
+			EXPECT_NEAR(shown.Orientation.y, truth.Pose.y, 1e-6f);
+			EXPECT_NEAR(shown.Orientation.z, truth.Pose.z, 1e-6f);
 			for (int d = 0; d < DOF_COUNT; d++) {
-				const float range = DOFMaximum(d) - DOFMinimum(d);
-				const float shown = DOFMinimum(d) + range * rider->Sample.DOFFraction[d];
-				EXPECT_LE(shown, truth.DOF[d] + 1e-5f) << "DOF " << d;
-				EXPECT_GT(shown, truth.DOF[d] - range / 255.0f - 1e-5f) << "DOF " << d;
+				const float range = truth.DOFMaximum[d] - truth.DOFMinimum[d];
+				const float value = truth.DOFMinimum[d] + range * shown.DOFFraction[d];
+				const float held = std::clamp(truth.DOF[d], truth.DOFMinimum[d], truth.DOFMaximum[d]);
+				EXPECT_LE(value, held + 1e-5f * (1 + range)) << "DOF " << d;
+				EXPECT_GT(value, held - range / 255.0f - 1e-5f * (1 + range)) << "DOF " << d;
 			}
-			EXPECT_EQ(rider->Sample.Heading, truth.Heading);
-			EXPECT_EQ(rider->Sample.BoardAboveSnow, truth.Airborne);
+			EXPECT_EQ(shown.Heading, truth.Heading);
+			EXPECT_EQ(shown.BoardAboveSnow, truth.Airborne);
 			EXPECT_EQ(Game::GetTimer(), truth.Timer);
 			EXPECT_EQ(Game::GetScore(), truth.Score);
 			exact++;
@@ -327,14 +410,43 @@ TEST_F(RecordingReplayTest, APlayedBackRideShowsTheRecordedStatesFrameByFrame)
 	EXPECT_GT(between, exact);
 }
 
+TEST_F(RecordingReplayTest, AScriptedRideShowsTheRecordedStatesFrameByFrame)
+{
+	constexpr int STEPS = 1200; // about 20 s
+	ScriptedRider* rider = RecordRide<ScriptedRider>(STEPS);
+	ASSERT_GT(rider->Log.Written.size(), 300u);
+	ASSERT_GT(rider->Jumps, 4) << "the script jumps";
+	PlayBackAndCompare(rider->Log, rider, STEPS);
+}
+
+TEST_F(RecordingReplayTest, TheGameRidersRideShowsTheRecordedStatesFrameByFrame)
+{
+	constexpr int STEPS = 600; // about 10 s
+	RecordedSnowboarder* rider = RecordRide<RecordedSnowboarder>(STEPS);
+	ASSERT_GT(rider->Log.Written.size(), 150u);
+	EXPECT_GT((rider->Log.Written.back().Location - rider->Log.Written.front().Location).magnitude(), 10.0f)
+		<< "the rider rode down the slope";
+	PlayBackAndCompare(rider->Log, rider, STEPS);
+}
+
 TEST_F(RecordingReplayTest, TheSameRideRecordsTheSameBytes)
 {
-	RecordRide(600);
-	ASSERT_TRUE(Recording::Save("first"));
+	// Each rider's ride twice, from a fresh load of the mountain each time.
+	RecordRide<ScriptedRider>(600);
+	ASSERT_TRUE(Recording::Save("scripted-1"));
 	Game::ClearMountain();
-	RecordRide(600);
-	ASSERT_TRUE(Recording::Save("second"));
-	const std::string first = TempDir::Read(Root / "Recordings/first.vmr");
-	EXPECT_GT(first.size(), 10000u);
-	EXPECT_EQ(first, TempDir::Read(Root / "Recordings/second.vmr"));
+	RecordRide<ScriptedRider>(600);
+	ASSERT_TRUE(Recording::Save("scripted-2"));
+	Game::ClearMountain();
+	RecordRide<RecordedSnowboarder>(600);
+	ASSERT_TRUE(Recording::Save("rider-1"));
+	Game::ClearMountain();
+	RecordRide<RecordedSnowboarder>(600);
+	ASSERT_TRUE(Recording::Save("rider-2"));
+	for (const char* name : {"scripted", "rider"}) {
+		SCOPED_TRACE(name);
+		const std::string first = TempDir::Read(Root / ("Recordings/" + std::string(name) + "-1.vmr"));
+		EXPECT_GT(first.size(), 10000u);
+		EXPECT_EQ(first, TempDir::Read(Root / ("Recordings/" + std::string(name) + "-2.vmr")));
+	}
 }
