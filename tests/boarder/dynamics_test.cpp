@@ -328,3 +328,27 @@ TEST(RiderDynamics, ResetMakesAnOrthonormalFrameFromAnyDirection)
 		EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1, 1e-5f);
 	}
 }
+
+// Over the edge of a 3 m step the board loses the snow, the rider flies, lands on
+// the lower level with the feet in contact again, and never goes through it.
+TEST(RiderDynamics, OverAStepTheRiderFliesAndLandsOnTheLowerSnow)
+{
+	const Step step(8, 0, -3, TableSurface(HARDPACK));
+	Rider rider(step);
+	rider.Body.SetController(std::make_unique<UprightController>());
+	rider.Body.Reset(vec3(0, 0.8f, 0), XAxis, XAxis * 8);
+	bool flew = false, landed = false;
+	float lowest = 1e9f;
+	for (int t = 10; t <= 3000; t += 10) {
+		Tick(rider.Body, t, 10);
+		const vec3 at = rider.Body.GetLocation();
+		const bool touching = rider.Body.Feet[0].InContact() || rider.Body.Feet[1].InContact();
+		if (at.x > 9 && !touching && !landed) flew = true;
+		if (flew && touching && at.x > 10) landed = true;
+		if (at.x > 9) lowest = std::min(lowest, at.y);
+	}
+	EXPECT_TRUE(flew) << "no flight over the edge";
+	EXPECT_TRUE(landed) << "no landing below it";
+	EXPECT_GT(lowest, -3.0f) << "the body went into the lower snow";
+	EXPECT_GT(rider.Body.GetLocation().x, 12);
+}

@@ -26,13 +26,16 @@ inline Surface::SurfaceInfo Frictionless()
 	return info;
 }
 
+// One surface everywhere; Type is the type number it reports (the sounds tell ice
+// from snow by it).
 class Ground : public Boarder::Terrain {
 public:
 	explicit Ground(const Surface::SurfaceInfo& surface) : Info(surface) {}
-	int GetType(const vec3&) const override { return 0; }
+	int GetType(const vec3&) const override { return Type; }
 	const Surface::SurfaceInfo& GetSurfaceInfo(int) const override { return Info; }
 
 	Surface::SurfaceInfo Info;
+	int Type = 0;
 };
 
 // y = Height everywhere.
