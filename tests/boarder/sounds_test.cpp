@@ -111,3 +111,22 @@ TEST_F(RiderSounds, LandingBumpsAtMostEveryQuarterSecond)
 	EXPECT_GT(bumps[0], 300) << "a bump before the fall reached the snow";
 	for (size_t i = 1; i < bumps.size(); i++) EXPECT_GE(bumps[i] - bumps[i - 1], 250);
 }
+
+// Sliding through powder both feet throw snow: two active sources each step and
+// particles emitted between them.
+TEST(RiderSpray, BothFeetSprayInPowder)
+{
+	const Slope slope(0.3f, TableSurface(POWDER));
+	Rider rider(slope);
+	rider.Body.SetController(std::make_unique<UprightController>());
+	rider.Body.Reset(vec3(0, 0.9f, 0), slope.Downhill(), slope.Downhill() * 12);
+	RunFor(rider.Body, 0, 2000, 10);
+	ASSERT_FALSE(rider.Body.Crashed);
+	EXPECT_TRUE(rider.Body.Spray[0].Active);
+	EXPECT_TRUE(rider.Body.Spray[1].Active);
+	EXPECT_GT(rider.Body.SprayParticleTotal, 0);
+	for (const Boarder::SpraySource& spray : rider.Body.Spray) {
+		EXPECT_LT((spray.Position - rider.Body.GetLocation()).magnitude(), 2) << "spray far from the rider";
+		EXPECT_FALSE(spray.Velocity.checknan());
+	}
+}

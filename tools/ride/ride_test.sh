@@ -56,6 +56,11 @@ printf '0 tilt 0.5\n100 wobble 1\n' >"$tmp/bad.txt"
 bad=$("$tool" Data="$data" Mountain=testing Input="$tmp/bad.txt" 2>&1)
 [[ $? == 2 && $bad == *"bad.txt:2: unknown control 'wobble'"* ]] || fail "bad script: $bad"
 
+# Anywhere on the mountain: a given place and heading instead of a run's start.
+placed=$("$tool" Data="$data" Mountain=testing StartX=0 StartZ=-500 Heading=90 Time=5 2>&1)
+[[ $? == 0 && $placed == *"a given place"* ]] || fail "start at a place: $placed"
+grep -q '^rider 1: \(crashed\|stopped\|time out\)' <<<"$placed" || fail "start at a place: $placed"
+
 nomountain=$("$tool" Data="$data" Mountain=nowhere 2>&1)
 [[ $? == 2 && $nomountain == velmora-ride:* ]] || fail "missing mountain: $nomountain"
 norun=$("$tool" Data="$data" Mountain=testing Run=99 2>&1)
