@@ -1,12 +1,12 @@
 #include "core/inputscript.h"
 
 #include "core/error.h"
+#include "formats/regularfile.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace InputScript {
@@ -105,11 +105,13 @@ std::vector<Event> Parse(const std::string& text, const std::string& name)
 
 std::vector<Event> Load(const std::string& path)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in) throw Error::Format("Can't open the input script '%.200s'", path.c_str());
-	std::ostringstream text;
-	text << in.rdbuf();
-	return Parse(text.str(), path);
+	std::vector<uint8_t> bytes;
+	const RegularFile::Outcome outcome = RegularFile::Read(path.c_str(), MAX_FILE_BYTES, &bytes);
+	if (outcome.status == RegularFile::Status::MISSING) {
+		throw Error::Format("Can't open the input script '%.200s'", path.c_str());
+	}
+	if (!outcome.ok()) throw Error(outcome.message.c_str());
+	return Parse(std::string(bytes.begin(), bytes.end()), path);
 }
 
 std::string Format(const std::vector<Event>& events)

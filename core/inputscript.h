@@ -2,6 +2,7 @@
 
 #include "core/inputstate.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace InputScript {
 
 constexpr int MAX_TICKS = 24 * 3600 * 1000;
 constexpr size_t MAX_EVENTS = 1000000;
+// Every event on a line of its own with room for a comment: a larger file is refused
+// unread, as is one that is no regular file.
+constexpr uint64_t MAX_FILE_BYTES = uint64_t(64) << 20;
 constexpr float MAX_POINTER_SPEED = 10000;
 
 enum Control : int {

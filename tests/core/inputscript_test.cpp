@@ -4,6 +4,8 @@
 #include "core/error.h"
 #include "core/inputscript.h"
 
+#include "support/hostilefiles.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -80,6 +82,16 @@ TEST(InputScript, MalformedLinesNameTheScriptAndTheLine)
 	}
 	EXPECT_THROW(InputScript::Parse(std::string(2000, '1') + " tilt 0", "long"), Error);
 	EXPECT_THROW(InputScript::Load("/nonexistent/ride.txt"), Error);
+	const HostileFiles files("txt");
+	for (const HostileFiles::Entry& e : files.Entries()) {
+		FifoRescue rescue(e.path);
+		try {
+			InputScript::Load(e.path);
+			ADD_FAILURE() << e.name << " accepted";
+		} catch (const Error& error) {
+			EXPECT_NE(std::string(error.GetMessage()).find(e.message), std::string::npos) << error.GetMessage();
+		}
+	}
 }
 
 // Values hold until changed; lines of one time apply in order; nothing happens

@@ -65,23 +65,27 @@ void ReadLiftBase(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Ba
 void ReadLiftSupport(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Support); }
 void ReadLiftTop(BinaryReader& reader) { ReadLift(reader, LiftRecords::Kind::Top); }
 
-} // namespace
-
 // A whole mountain data file, section by section with the game's readers: the
 // header, the heightfield into the terrain heap, the grids, the model and solid
 // tables, every object record and the polygon regions. Model files are not opened.
-std::string SummarizeMountain(const std::string& path)
+// *ends (may be null) receives where the header and each section end.
+std::string ReadMountain(const std::string& path, std::vector<size_t>* ends)
 {
+	std::vector<size_t> sectionEnds;
 	BinaryReader reader = BinaryReader::FromFile(path, MountainFile::MAX_FILE_BYTES);
 	const size_t slash = path.rfind('/');
 	MountainFile::ReadHeader(reader, slash == std::string::npos ? path : path.substr(slash + 1));
+	sectionEnds.push_back(reader.Tell());
 
 	const int checkCode = TerrainMesh::Load(reader);
 	const int nodes = TerrainMesh::GetNodesTotalCount();
 	TerrainMesh::Clear();
+	sectionEnds.push_back(reader.Tell());
 	const std::vector<TerrainModel::GridCells> grids = TerrainModel::ReadGridSection(reader);
+	sectionEnds.push_back(reader.Tell());
 	const std::vector<Model::GModelRecord> models = Model::ReadGModelSection(reader);
 	for (const Model::GModelRecord& model : models) Model::CheckPlainName(model.FileName.c_str(), "Model file name");
+	sectionEnds.push_back(reader.Tell());
 
 	CountingStore store;
 	Counts = RecordCounts{};
@@ -108,9 +112,12 @@ std::string SummarizeMountain(const std::string& path)
 	try {
 		Model::LoadSModels(reader);
 		solids = Model::GetSModelCount() - 1;
+		sectionEnds.push_back(reader.Tell());
 		Model::LoadObjects(reader);
 		InitTreeClump::PostLoad();
+		sectionEnds.push_back(reader.Tell());
 		regions = PolygonRegionSection::ReadSection(reader);
+		sectionEnds.push_back(reader.Tell());
 	} catch (...) {
 		cleanUp();
 		throw;
@@ -130,5 +137,20 @@ std::string SummarizeMountain(const std::string& path)
 		"%d lifts with %d towers, %d static objects, %zu regions%s",
 		MountainFile::VERSION, nodes, checkCode, grids.size(), models.size(), solids, Counts.Runs, Counts.Finishes,
 		lifts, Counts.Supports, store.Count, regions.size(), reader.AtEnd() ? "" : ", bytes after the last section");
+	if (ends) *ends = sectionEnds;
 	return text;
+}
+
+} // namespace
+
+std::string SummarizeMountain(const std::string& path)
+{
+	return ReadMountain(path, nullptr);
+}
+
+std::vector<size_t> MountainSectionEnds(const std::string& path)
+{
+	std::vector<size_t> ends;
+	ReadMountain(path, &ends);
+	return ends;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // velmora-check: one reader-summary function per file format. Each loads a file with
 // the game's own reader and returns a one-line summary (kind, sizes, counts), or
 // throws Error with the reader's message. To add a format, write check_<kind>.cpp with
-// its function, declare it here and add one line to CHECKERS.
+// its function, declare it here and add one line to CHECKERS: the tool, its test of
+// hostile files and the fuzz targets (tools/fuzz) then all take it.
 
 std::string SummarizePsd(const std::string& path);
 std::string SummarizeHeightfield(const std::string& path);
@@ -51,3 +54,11 @@ inline constexpr Checker CHECKERS[] = {
 	{"local-hs.txt", SummarizeLocalHighScores},
 	{"avi", SummarizeAvi},            // a movie capture
 };
+
+// The checker whose extension ends the file name after a dot ("x.local-hs.txt" is a
+// high-score file, "x.txt" nothing), the longest such when several do; null for none.
+const Checker* FindChecker(const std::string& path);
+
+// Where the header and each section of a mountain file end, in file order (see
+// game/mountainfile.h), read as SummarizeMountain reads them; throws as it does.
+std::vector<size_t> MountainSectionEnds(const std::string& path);

@@ -4,36 +4,9 @@
 
 #include "core/error.h"
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <string>
-
-namespace {
-
-std::string LowerFileName(const std::string& path)
-{
-	const size_t slash = path.find_last_of('/');
-	std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-	for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-	return name;
-}
-
-// The checker whose extension ends the name after a dot ("x.local-hs.txt" is a
-// high-score file, "x.txt" nothing), the longest such when several do.
-const Checker* FindChecker(const std::string& path)
-{
-	const std::string name = LowerFileName(path);
-	const Checker* found = nullptr;
-	for (const Checker& checker : CHECKERS) {
-		const std::string ending = std::string(".") + checker.extension;
-		if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) continue;
-		if (!found || std::string(checker.extension).size() > std::string(found->extension).size()) found = &checker;
-	}
-	return found;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
