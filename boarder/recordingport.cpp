@@ -46,15 +46,25 @@ bool WriteRiderFrame(const RiderStateChunk& state, const SprayChunk* spray)
 	return true;
 }
 
-bool ReadRiderState(RiderStateSample* out)
+bool ReadRiderFrames(RiderStateChunk* a, RiderStateChunk* b, float* f)
 {
 	if (!ShowsRecording()) return false;
-	const uint8_t* a = nullptr;
-	const uint8_t* b = nullptr;
+	const uint8_t* pa = nullptr;
+	const uint8_t* pb = nullptr;
+	*f = 0;
+	Installed.GetCurrentChunkPair(RiderStateChunk::TYPE_ID, &pa, &pb, f);
+	if (!pa) return false;
+	*a = RiderStateChunk::Decode(pa);
+	*b = RiderStateChunk::Decode(pb ? pb : pa);
+	return true;
+}
+
+bool ReadRiderState(RiderStateSample* out)
+{
+	RiderStateChunk a, b;
 	float f = 0;
-	Installed.GetCurrentChunkPair(RiderStateChunk::TYPE_ID, &a, &b, &f);
-	if (!a) return false;
-	*out = InterpolateRiderState(RiderStateChunk::Decode(a), RiderStateChunk::Decode(b), f);
+	if (!ReadRiderFrames(&a, &b, &f)) return false;
+	*out = InterpolateRiderState(a, b, f);
 	return true;
 }
 

@@ -33,6 +33,9 @@ bool WriteRiderFrame(const RiderStateChunk& state, const SprayChunk* spray);
 // The rider's reader during playback: the state at the cursor. False when the
 // recording holds none there.
 bool ReadRiderState(RiderStateSample* out);
+// The two state chunks around the cursor and the fraction of the way from a to b (b
+// is a again when none follows); false when the recording holds none there.
+bool ReadRiderFrames(RiderStateChunk* a, RiderStateChunk* b, float* f);
 // The spray chunks around the cursor; false unless both frames have one with both
 // sources active.
 bool ReadSpray(SprayChunk* a, SprayChunk* b, float* f);

@@ -273,7 +273,10 @@ void Snowboarder::RestartFromInitialPose()
 void Snowboarder::RunLogic(const UpdateState& state)
 {
 	PreviousLocation = GetLocation();
+	PlayBack(state);
+	ToggleCameraMode(state);
 	if (!Active) return;
+	RecordPath(state);
 
 	if (!InitialPoseCaptured) {
 		InitialPoseCaptured = true;

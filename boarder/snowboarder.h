@@ -3,6 +3,7 @@
 #include "boarder/boarderterrain.h"
 #include "boarder/controller.h"
 #include "boarder/dof.h"
+#include "boarder/pathrecorder.h"
 #include "objects/model.h"
 #include "render/particlepool.h"
 
@@ -74,6 +75,10 @@ constexpr float DEFAULT_INVERSE_INERTIA = 1.0f / 30;
 constexpr int CHECKPOINT_COUNT = 12;
 constexpr int CHECKPOINT_INTERVAL_TICKS = 500;
 constexpr int CRASH_COUNTDOWN_TICKS = 2000;
+// An object hit harder than this (the impulse's size, m/s) is a crash.
+constexpr float CRASH_IMPULSE = 10;
+// The button that switches the player's camera between its two modes.
+constexpr int CAMERA_BUTTON = 2;
 
 // A particle count from a float that may be negative, huge or not a number: 0 then.
 int ParticleCount(float count);
@@ -96,8 +101,16 @@ public:
 	void Render(ViewState& view, int clipFlags) override;
 	// Sub-steps the tick into steps of at most MAX_SUBSTEP_TICKS milliseconds.
 	void RunDynamics(const UpdateState& state) override;
-	// Restart in the camera mode, the crash countdown and the checkpoints.
+	// Before the dynamics: a recording's state played into the rider, the camera
+	// button; while active the debug path, the restart in the camera mode, the crash
+	// countdown and the checkpoints.
 	void RunLogic(const UpdateState& state) override;
+	// After the dynamics: the region triggers of the step while playing, and the
+	// rider's chunks while recording.
+	void RunLogicPostDynamics(const UpdateState& state) override;
+	// A hit harder than CRASH_IMPULSE while playing is a crash.
+	void CollisionNotify(const UpdateState& state, const vec3& location, const vec3& normal,
+		const vec3& impulse) override;
 	// At the location, X axis along direction (any length; a vertical or zero one
 	// still gives an orthonormal frame), moving with velocity; DOF midpoints, no
 	// crash, every checkpoint the start.
@@ -163,6 +176,11 @@ private:
 	void ResetCheckpoints(const vec3& location, const quaternion& orientation, const vec3& velocity);
 	void SaveCheckpoint(const UpdateState& state);
 	void RestartFromInitialPose();
+	void PlayBack(const UpdateState& state);
+	void PlayBackSpray(const UpdateState& state, const vec3& locationA, const vec3& locationB);
+	void RecordFrame(const UpdateState& state);
+	void ToggleCameraMode(const UpdateState& state);
+	void RecordPath(const UpdateState& state);
 	void ContactForces(const Boarder::DynamicState& ds, const vec3& omega, const vec3& assistForce,
 		const vec3& assistTorque, float dt, Boarder::ContactSums* sums);
 	void CollisionSpheres(const UpdateState& state, float inverseMass, const matrix33& inverseInertia, vec3* omega);
@@ -173,4 +191,5 @@ private:
 	const Boarder::Terrain* Ground;
 	int DebugSteer = 0;
 	bool EnableJets = false;
+	PathRecorder PathFile;
 };

@@ -1,8 +1,10 @@
 #include "game/riders.h"
 
 #include "core/config.h"
+#include "core/console.h"
 #include "core/multiplayer.h"
 #include "boarder/boarderhooks.h"
+#include "boarder/bonusport.h"
 #include "boarder/boarders.h"
 #include "boarder/snowboarder.h"
 #include "boarder/startlocation_record.h"
@@ -51,6 +53,13 @@ void CreateRiders(StartLocation& start, const StartLocationRecord& record)
 	}
 }
 
+// Until the HUD shows bonus messages: a console line, and the points credited at once.
+void LogBonus(const char* text, int points, const char*, const Sound::Controls&)
+{
+	Console::Printf("bonus: %.60s", text);
+	Game::AddScore(points);
+}
+
 } // namespace
 
 void InitRiders::Init()
@@ -64,5 +73,9 @@ void InitRiders::Init()
 	hooks.GetTimer = &Game::GetTimer;
 	hooks.SetTimer = &Game::SetTimer;
 	Boarder::SetGameHooks(hooks);
+	BonusPort::Calls bonuses;
+	bonuses.AddBonusMessage = &LogBonus;
+	bonuses.Localise = &Game::LocalisedText;
+	BonusPort::Install(bonuses);
 	Game::AddClearFunction(&Boarder::Clear);
 }

@@ -6,7 +6,8 @@
 // Two riders ride: the game's rider, driven by an input script, and a rider of the
 // test's own that carves and jumps down the slope by a script of its own (so the
 // recording sees jumps, spray and a changing pose whatever the rider's controllers
-// do). Both write and read their chunks through the rider's recording port.
+// do). Both write and read their chunks through the rider's recording port: the
+// game's rider by its own run logic.
 #include "app/modules.h"
 #include "boarder/dof.h"
 #include "boarder/recordingport.h"
@@ -59,20 +60,34 @@ struct RideLog {
 	void Write(const vec3& location, const quaternion& pose, const float* dof, const float* minimum,
 		const float* maximum, const vec3& velocity, bool airborne, const SprayChunk* spray)
 	{
-		Truth truth{location, pose, {}, {}, {}, RiderStateChunk::QuantizeHeading(velocity), airborne, Game::GetTimer(),
-			Game::GetScore()};
+		const Truth truth = Make(location, pose, dof, minimum, maximum, velocity, airborne);
 		RiderStateChunk chunk;
 		chunk.Location = location;
 		chunk.Orientation = pose;
+		for (int i = 0; i < DOF_COUNT; i++) chunk.DOF[i] = RiderStateChunk::QuantizeDOF(dof[i], minimum[i], maximum[i]);
+		chunk.Heading = truth.Heading;
+		chunk.BoardAboveSnow = airborne ? 1 : 0;
+		if (RecordingPort::WriteRiderFrame(chunk, spray)) Written.push_back(truth);
+	}
+
+	// The truth of a frame the rider wrote itself.
+	void Keep(const vec3& location, const quaternion& pose, const float* dof, const float* minimum,
+		const float* maximum, const vec3& velocity, bool airborne)
+	{
+		Written.push_back(Make(location, pose, dof, minimum, maximum, velocity, airborne));
+	}
+
+	static Truth Make(const vec3& location, const quaternion& pose, const float* dof, const float* minimum,
+		const float* maximum, const vec3& velocity, bool airborne)
+	{
+		Truth truth{location, pose, {}, {}, {}, RiderStateChunk::QuantizeHeading(velocity), airborne, Game::GetTimer(),
+			Game::GetScore()};
 		for (int i = 0; i < DOF_COUNT; i++) {
 			truth.DOF[i] = dof[i];
 			truth.DOFMinimum[i] = minimum[i];
 			truth.DOFMaximum[i] = maximum[i];
-			chunk.DOF[i] = RiderStateChunk::QuantizeDOF(dof[i], minimum[i], maximum[i]);
 		}
-		chunk.Heading = truth.Heading;
-		chunk.BoardAboveSnow = airborne ? 1 : 0;
-		if (RecordingPort::WriteRiderFrame(chunk, spray)) Written.push_back(truth);
+		return truth;
 	}
 };
 
@@ -166,8 +181,9 @@ public:
 	RideLog Log;
 };
 
-// The game's rider with the recording calls of its run logic: its state written
-// after the dynamics, the recorded state shown instead of the dynamics in playback.
+// The game's rider as it is, driven by an input script; it writes its chunks after
+// its dynamics and shows the recorded state in playback by its own run logic. The test
+// keeps the truth of each frame it wrote and what the port showed.
 class RecordedSnowboarder : public Snowboarder {
 public:
 	RecordedSnowboarder()
@@ -181,14 +197,7 @@ public:
 	{
 		if (RecordingPort::ShowsRecording()) {
 			Log.Shown = RecordingPort::ReadRiderState(&Log.Sample);
-			if (!Log.Shown) return;
-			SetLocation(Log.Sample.Location);
-			Orientation.SetOrientation(Log.Sample.Orientation);
-			for (int i = 0; i < DOF_COUNT; i++) {
-				const Boarder::DOFLimit& limit = Boarder::DOFLimits[i];
-				DOF[i] = limit.Minimum + (limit.Maximum - limit.Minimum) * Log.Sample.DOFFraction[i];
-			}
-			BoardAboveSnow = Log.Sample.BoardAboveSnow;
+			Snowboarder::Update(state);
 			return;
 		}
 		UpdateState driven = state;
@@ -198,23 +207,15 @@ public:
 
 	void RunLogicPostDynamics(const UpdateState& state) override
 	{
+		const bool frameDue = RecordingPort::IsRecording() && Recording::IsReadyForStateData();
 		Snowboarder::RunLogicPostDynamics(state);
-		if (!RecordingPort::IsRecording()) return;
+		if (!frameDue) return;
 		float minimum[DOF_COUNT], maximum[DOF_COUNT];
 		for (int i = 0; i < DOF_COUNT; i++) {
 			minimum[i] = Boarder::DOFLimits[i].Minimum;
 			maximum[i] = Boarder::DOFLimits[i].Maximum;
 		}
-		SprayChunk spray;
-		const bool spraying = Spray[0].Active && Spray[1].Active;
-		if (spraying) {
-			for (int i = 0; i < 2; i++) {
-				spray.Sources[i] = SprayChunk::EncodeSource(Spray[i].Position, GetLocation(), Spray[i].Velocity,
-					Spray[i].PositionSpread, Spray[i].VelocitySpread);
-			}
-		}
-		Log.Write(GetLocation(), Orientation.GetOrientation(), DOF, minimum, maximum, Velocity, BoardAboveSnow,
-			spraying ? &spray : nullptr);
+		Log.Keep(GetLocation(), Orientation.GetOrientation(), DOF, minimum, maximum, Velocity, BoardAboveSnow);
 	}
 
 	InputScript::Player Script;
@@ -349,7 +350,9 @@ void RecordingReplayTest::PlayBackAndCompare(RideLog& log, MDynamic* rider, int 
 	EXPECT_STREQ(Recording::GetPlayerName(), "Scripted");
 	EXPECT_EQ(Recording::GetScore(), finalScore);
 
-	// The cursor moves by each step, then the modules update.
+	// The cursor moves by each step, then the modules update. The rider is not
+	// simulated while a recording plays, as in the game.
+	Game::SetUserActive(false);
 	Game::SetTimer(0);
 	Game::SetScore(0);
 	UIMode = Game::MODE_PLAYBACK;

@@ -2,6 +2,7 @@
 // place a rewind goes back to, the controller's record carried along, and the game's
 // score and timer restored with it.
 #include "boarder/boarderhooks.h"
+#include "tests/boarder/fakegame.h"
 #include "tests/boarder/ridertest.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,6 @@ using namespace RiderTest;
 using namespace SyntheticTerrain;
 
 namespace {
-
-// The game as the rider sees it: a UI mode, a score and a timer, and the mode switches
-// the rider asked for.
-struct FakeGame {
-	static inline int Mode = Boarder::MODE_PLAYING;
-	static inline int Score = 0;
-	static inline int Timer = 0;
-	static inline std::vector<std::pair<int, int>> ModeSwitches;
-
-	static void Install()
-	{
-		Mode = Boarder::MODE_PLAYING;
-		Score = Timer = 0;
-		ModeSwitches.clear();
-		Boarder::GameHooks hooks;
-		hooks.GetUIMode = [] { return Mode; };
-		hooks.SetUIMode = [](int mode, int ticks) {
-			Mode = mode;
-			ModeSwitches.push_back({mode, ticks});
-		};
-		hooks.GetTotalScore = [] { return Score; };
-		hooks.SetScore = [](int score) { Score = score; };
-		hooks.GetTimer = [] { return Timer; };
-		hooks.SetTimer = [](int ticks) { Timer = ticks; };
-		Boarder::SetGameHooks(hooks);
-	}
-};
 
 // What the rider and the game were as a tick began (a checkpoint is written then), by
 // the tick's time.

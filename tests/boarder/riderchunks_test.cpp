@@ -119,6 +119,7 @@ TEST(RiderChunksTest, HeadingCountsTheTurnFromEast)
 		{vec3(5, 0, -5), 8191},
 		{vec3(0.2f, 0, 0.2f), 0},        // slower than a walk: no direction
 		{vec3(5, 0, 1e-6f), 65535},      // just short of a full turn
+		{vec3(5, 0, 1e-30f), 65535},     // an angle that rounds up to the full turn
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(RiderStateChunk::QuantizeHeading(c.Velocity), c.Expected)

@@ -86,19 +86,33 @@ TEST(PolygonRegionSectionTest, ScriptLimitIsTheLoadersBuffer)
 TEST(PolygonRegionSectionTest, MalformedSectionsAreRefused)
 {
 	const std::vector<uint8_t> bytes = Encoded(Sample());
+	// Every cut is refused with the file's name and where it stopped.
+	auto messageOf = [](const std::vector<uint8_t>& data) {
+		BinaryReader r(data, "hill.vmt");
+		try {
+			PolygonRegionSection::ReadSection(r);
+		} catch (const Error& e) {
+			return std::string(e.GetMessage());
+		}
+		return std::string("(read)");
+	};
 	for (size_t n = 1; n < bytes.size(); n++) {
-		BinaryReader r(std::vector<uint8_t>(bytes.begin(), bytes.begin() + n), "regions");
-		EXPECT_THROW(PolygonRegionSection::ReadSection(r), Error) << n;
+		const std::string message = messageOf(std::vector<uint8_t>(bytes.begin(), bytes.begin() + n));
+		EXPECT_EQ(message.rfind("hill.vmt: ", 0), 0u) << n << ": " << message;
+		EXPECT_NE(message.find("at offset"), std::string::npos) << n << ": " << message;
 	}
 	// A count or vertex count far beyond what the file holds, and a NaN vertex.
 	std::vector<uint8_t> huge = bytes;
 	huge[3] = 0x7F;
-	BinaryReader r1(huge, "regions");
-	EXPECT_THROW(PolygonRegionSection::ReadSection(r1), Error);
+	EXPECT_NE(messageOf(huge).find("region count"), std::string::npos) << messageOf(huge);
 	std::vector<uint8_t> many = bytes;
 	many[8 + 3] = 0x10;
-	BinaryReader r2(many, "regions");
-	EXPECT_THROW(PolygonRegionSection::ReadSection(r2), Error);
+	EXPECT_NE(messageOf(many).find("region vertex count"), std::string::npos) << messageOf(many);
+	// Two billion empty records in a few bytes: refused, not looped over.
+	std::vector<uint8_t> endless = {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0};
+	EXPECT_NE(messageOf(endless).find("region count"), std::string::npos) << messageOf(endless);
+	std::vector<uint8_t> negative = {0xFF, 0xFF, 0xFF, 0xFF};
+	EXPECT_NE(messageOf(negative).find("region count"), std::string::npos) << messageOf(negative);
 	std::vector<Region> nan = Sample();
 	nan[2].Vertices[1].Z = std::nanf("");
 	EXPECT_THROW(Encoded(nan), Error);

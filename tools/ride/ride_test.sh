@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # velmora-ride on the testing mountain: a rider without input goes downhill and stops
 # or crashes inside the world with finite values; the same command prints the same
-# final state twice; riders side by side end as a rider alone; scripts drive it and a
-# bad one is refused with its file and line.
+# final state twice; riders side by side end as a rider alone; the mountain's region
+# fires as a rider crosses it; scripts drive it and a bad one is refused with its file
+# and line.
 set -uo pipefail
 tool=$1
 data=$2
@@ -51,6 +52,13 @@ cat >"$tmp/steer.txt" <<'SCRIPT'
 SCRIPT
 steered=$("$tool" Data="$data" Mountain=testing Run=1 Time=60 Input="$tmp/steer.txt" DebugSteer=1 2>&1)
 [[ $? == 0 ]] || fail "scripted ride exited non-zero: $steered"
+
+# The testing mountain's region, a gate at z = 470 from x = -15 to 15: a rider that
+# rides across it fires its script once, one that starts beyond it never.
+across=$("$tool" Data="$data" Mountain=testing StartX=0 StartZ=462 Heading=270 Speed=8 Time=20 2>&1)
+[[ $(grep -c '^finish gate crossed$' <<<"$across") == 1 ]] || fail "the gate did not fire once: $across"
+beyond=$("$tool" Data="$data" Mountain=testing StartX=0 StartZ=475 Heading=270 Speed=8 Time=20 2>&1)
+[[ $(grep -c 'finish gate crossed' <<<"$beyond") == 0 ]] || fail "the gate fired behind the rider: $beyond"
 
 printf '0 tilt 0.5\n100 wobble 1\n' >"$tmp/bad.txt"
 bad=$("$tool" Data="$data" Mountain=testing Input="$tmp/bad.txt" 2>&1)

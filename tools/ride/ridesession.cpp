@@ -1,5 +1,6 @@
 #include "ridesession.h"
 
+#include "boarder/boarderhooks.h"
 #include "boarder/boarders.h"
 #include "boarder/figureloader.h"
 #include "boarder/snowboarder.h"
@@ -72,8 +73,18 @@ int NoWeather(lua_State*)
 	return 0;
 }
 
+// The riders ride as in a run in play: checkpoints are kept and the mountain's
+// region triggers fire (their prints reach standard error).
+int Playing()
+{
+	return Boarder::MODE_PLAYING;
+}
+
 void OpenModules()
 {
+	Boarder::GameHooks hooks;
+	hooks.GetUIMode = &Playing;
+	Boarder::SetGameHooks(hooks);
 	Script::Register("weather_recalc_sun_direction", &NoWeather);
 	Script::Register("weather_reset", &NoWeather);
 	Model::Open();
@@ -115,6 +126,7 @@ void CloseModules()
 	Model::SetStaticObjectStore(nullptr);
 	InitGStamp::SetTextureMaker(nullptr);
 	InitStartLocation::SetRiderFactory(nullptr);
+	Boarder::SetGameHooks({});
 }
 
 bool InsideWorld(const vec3& p)
