@@ -100,10 +100,34 @@ std::string ErrorText(lua_State* L, int index)
 	return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
 
-// Reports the error object on top of the stack to the console.
+// Reports the error object on top of the stack (and leaves it there) through the
+// script function "_ALERT": the console's line unless a script put its own in its
+// place. Without a function there, or when it fails in turn, the console takes the
+// report, with the handler's own error. The handler runs as a mountain script would,
+// since any script may have defined it; a report made while one runs goes straight
+// to the console, so a handler that fails on every message cannot recurse.
 void ReportError(lua_State* L)
 {
-	Console::Log(ErrorText(L, -1).c_str());
+	static bool reporting = false;
+	const std::string text = ErrorText(L, -1);
+	lua_getglobal(L, "_ALERT");
+	if (reporting || !lua_isfunction(L, -1)) {
+		lua_pop(L, 1);
+		Console::Log(text.c_str());
+		return;
+	}
+	lua_pushstring(L, text.c_str());
+	reporting = true;
+	int status;
+	{
+		TrustScope scope(Trust::Mountain);
+		status = lua_pcall(L, 1, 0, 0);
+	}
+	reporting = false;
+	if (status == LUA_OK) return;
+	Console::Log(text.c_str());
+	Console::Log(("_ALERT: " + ErrorText(L, -1)).c_str());
+	lua_pop(L, 1);
 }
 
 // load, text chunks only: a binary chunk could crash the interpreter.

@@ -7,7 +7,8 @@
 
 // The one script interpreter of the program. Its globals are also the configuration
 // store (app/config.h), so Config::Open creates it and Config::Close ends it.
-// Errors inside scripts are reported as console lines and never stop the program.
+// Errors inside scripts are reported through the script function "_ALERT" (a console
+// line unless a script replaces it) and never stop the program.
 namespace Script {
 
 // The one state, or null while the configuration store is closed.
@@ -28,7 +29,7 @@ bool IsRegistered(const char* name);
 
 // Mountain: scripts that come from mountain files; they may not run other files.
 enum class Trust { Trusted, Mountain };
-// A missing file gives false, silently; errors are reported to the console, false.
+// A missing file gives false, silently; errors are reported through "_ALERT", false.
 // Files are loaded as text only: a precompiled chunk is refused.
 bool RunFile(const char* path, Trust trust = Trust::Trusted);
 bool RunString(const char* chunk, const char* chunkName, Trust trust = Trust::Trusted);
