@@ -131,9 +131,8 @@ void DefaultRenderView(int playerIndex, const Viewport& viewport, int ticks)
 	view.FrameNumber = ++FrameNumber;
 	view.Ticks = ticks;
 
-	vec3 dir = XAxis, up = YAxis, location = ZeroVector;
-	Modules::GetViewerPose(Viewer, &dir, &up, &location);
-	ViewSetup::SanitizePose(&dir, &up, &location);
+	const ViewPose pose = Modules::GetViewPose(Viewer);
+	const vec3 &dir = pose.Dir, &up = pose.Up, &location = pose.Location;
 
 	const int windowWidth = Render::GetWindowWidth(), windowHeight = Render::GetWindowHeight();
 	const float viewAngle = Config::GetFloat("ViewAngle");

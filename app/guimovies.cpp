@@ -288,6 +288,7 @@ RenderStats GatherRenderStats()
 	stats.TerrainTriangles = TerrainMesh::GetRenderedTriangleCount();
 	stats.TerrainActiveNodes = TerrainMesh::GetNodesActiveCount();
 	stats.TerrainTotalNodes = TerrainMesh::GetNodesTotalCount();
+	stats.TerrainRefusedNodes = TerrainMesh::GetStatistics().NodesRefused;
 	stats.DetailNudge = TerrainMesh::GetDetailNudge();
 	stats.SurfaceTexels = Surface::GetTexelCount();
 	stats.SurfaceActiveNodes = Surface::GetActiveNodeCount();
@@ -300,10 +301,11 @@ std::string FormatRenderStats(const RenderStats& s)
 {
 	char text[400];
 	std::snprintf(text, sizeof text,
-		"Model:\n texels: %dK\n tris: %d\nTerrain:\n tris: %d\n active nodes: %d\n total nodes: %d\n nudge: %g\n"
+		"Model:\n texels: %dK\n tris: %d\nTerrain:\n tris: %d\n active nodes: %d\n total nodes: %d\n"
+		" refused nodes: %d\n nudge: %g\n"
 		" cache:\n  texels: %dK\n  active nodes = %d\n  nodes built = %d\n  thrash ct = %d",
 		static_cast<int>(s.ModelTexels / 1024), s.ModelTriangles, s.TerrainTriangles, s.TerrainActiveNodes,
-		s.TerrainTotalNodes, static_cast<double>(s.DetailNudge), static_cast<int>(s.SurfaceTexels / 1024),
+		s.TerrainTotalNodes, s.TerrainRefusedNodes, static_cast<double>(s.DetailNudge), static_cast<int>(s.SurfaceTexels / 1024),
 		s.SurfaceActiveNodes, s.SurfaceNodesBuilt, s.SurfaceThrash);
 	return text;
 }

@@ -64,7 +64,7 @@ namespace GUIDiagnostics {
 struct RenderStats {
 	long long ModelTexels = 0;
 	int ModelTriangles = 0;
-	int TerrainTriangles = 0, TerrainActiveNodes = 0, TerrainTotalNodes = 0;
+	int TerrainTriangles = 0, TerrainActiveNodes = 0, TerrainTotalNodes = 0, TerrainRefusedNodes = 0;
 	float DetailNudge = 0;
 	long long SurfaceTexels = 0;
 	int SurfaceActiveNodes = 0, SurfaceNodesBuilt = 0, SurfaceThrash = 0;

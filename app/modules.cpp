@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "app/diagdisplays.h"
 #include "app/gameloop.h"
 #include "app/guimovies.h"
 #include "app/input.h"
@@ -15,6 +16,7 @@
 #include "game/gameloadscreen.h"
 #include "game/recording.h"
 #include "math/view.h"
+#include "math/viewsetup.h"
 #include "objects/model.h"
 #include "render/imageoverlay.h"
 #include "render/overlay.h"
@@ -91,6 +93,7 @@ void OpenGame()
 	Overlay::Open();
 	ImageOverlay::Open();
 	Text::Open();
+	DiagDisplays::Connect();
 	TerrainModel::Open();
 	TerrainMesh::Open();
 	PolygonRegion::Open();
@@ -111,6 +114,7 @@ void CloseGame()
 	TerrainMesh::CloseRender();
 	TerrainMesh::Close();
 	TerrainModel::Close();
+	DiagDisplays::Disconnect();
 	Text::Close();
 	ImageOverlay::Close();
 	Overlay::Close();
@@ -184,7 +188,7 @@ void RenderEffects(ViewState& view, bool firstView)
 void RenderUI(ViewState& view, int playerIndex)
 {
 	UI::Render(view, playerIndex);
-	Music::Render(view);
+	UI::RenderMusicCaption();
 }
 
 void RenderDiagnostics(ViewState& view)
@@ -192,13 +196,22 @@ void RenderDiagnostics(ViewState& view)
 	GameLoop::RenderDiagnostics(view);
 }
 
-bool GetViewerPose(const MOriented* viewer, vec3* dir, vec3* up, vec3* location)
+ViewPose GetViewPose(const MOriented* viewer)
 {
-	if (!viewer) return false;
-	*dir = viewer->Orientation.X;
-	*up = viewer->Orientation.Y;
-	*location = viewer->Orientation.Origin;
-	return true;
+	const ViewPose fallback = GetDefaultViewPose();
+	if (!viewer) return fallback;
+	ViewPose pose = ViewPose::FromMatrix(viewer->Orientation);
+	pose.Location = viewer->GetLocation();
+	ViewSetup::SanitizePose(&pose, fallback);
+	return pose;
+}
+
+ViewPose GetDefaultViewPose()
+{
+	// The flight tool's overview: high enough to see over the nearest ridge, where the
+	// origin itself would lie inside the mountain.
+	constexpr float ALTITUDE = 120, HEADING = 90, PITCH = -10;
+	return ViewPose::FromAngles(vec3(0, TerrainMesh::GetHeight(0, 0) + ALTITUDE, 0), HEADING, PITCH);
 }
 
 } // namespace Modules

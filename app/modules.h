@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/updatestate.h"
+#include "math/viewpose.h"
 
 struct ViewState;
 class MOriented;
-struct vec3;
 
 // The game modules as the game loop sees them, in the fixed orders it calls them.
 // A module joins the game by adding its calls here.
@@ -31,8 +31,12 @@ void RenderEffects(ViewState& view, bool firstView); // particles and snowfall
 void RenderUI(ViewState& view, int playerIndex); // UI layer, music caption
 void RenderDiagnostics(ViewState& view); // frame statistics, the view's overlay, console, captures
 
-// The viewer's pose: its local x axis, local y axis and location. False when there is
-// no viewer.
-bool GetViewerPose(const MOriented* viewer, vec3* dir, vec3* up, vec3* location);
+// The pose a view is drawn from: the viewer's local x axis (the direction), local y
+// axis (up) and location; without a viewer the default view. A broken viewer pose
+// takes the default view's parts in its place for the frame.
+ViewPose GetViewPose(const MOriented* viewer);
+// The view before any camera exists: above the middle of the mountain (the world
+// origin), looking east along the world x axis and a little down.
+ViewPose GetDefaultViewPose();
 
 } // namespace Modules

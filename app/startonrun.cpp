@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/updatestate.h"
 #include "game/game.h"
+#include "math/viewpose.h"
 #include "terrain/terrainmodel.h"
 #include "ui/ridelift.h"
 
@@ -39,11 +40,11 @@ public:
 		float ground = TerrainModel::GetHeight(eye);
 		for (const vec3& step : {XAxis, -XAxis, ZAxis, -ZAxis}) ground = std::max(ground, TerrainModel::GetHeight(eye + step));
 		eye.y = std::max(eye.y, ground + GROUND_CLEARANCE);
-		vec3 forward = target - eye;
-		forward.normalize();
-		vec3 up = forward.cross(YAxis).cross(forward);
-		up.normalize();
-		Orientation.Orient(forward, up, eye);
+		// Built from the heading and pitch of the look, as every view is: upright even
+		// looking straight down.
+		float heading = 0, pitch = 0;
+		ViewPose::AnglesOf(target - eye, &heading, &pitch);
+		Orientation = ViewPose::FromAngles(eye, heading, pitch).ToMatrix();
 	}
 };
 

@@ -13,6 +13,7 @@
 #include <SDL_opengl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace TerrainFlight {
@@ -39,22 +40,9 @@ bool GetOptionalFloat(const char* name, float* out)
 
 } // namespace
 
-Pose PoseFromAngles(const vec3& location, float headingDegrees, float pitchDegrees)
-{
-	const float h = headingDegrees * DEGREES, p = pitchDegrees * DEGREES;
-	Pose pose;
-	pose.Dir = vec3(std::sin(h) * std::cos(p), std::sin(p), -std::cos(h) * std::cos(p));
-	// Up leans back as the view pitches down: perpendicular to Dir, in its vertical plane.
-	pose.Up = vec3(-std::sin(h) * std::sin(p), std::cos(p), std::cos(h) * std::sin(p));
-	pose.Location = location;
-	return pose;
-}
-
 Path::Point PointFromPose(const Pose& pose)
 {
-	matrix m;
-	m.Orient(pose.Dir, pose.Up, pose.Location);
-	return {pose.Location, m.GetOrientation()};
+	return {pose.Location, pose.ToMatrix().GetOrientation()};
 }
 
 Pose PoseOnPath(const Path& path, float t)
@@ -63,11 +51,8 @@ Pose PoseOnPath(const Path& path, float t)
 	path.GetInterpolatedPoint(&point, t);
 	matrix m;
 	m.SetOrientation(point.Orientation);
-	Pose pose;
-	pose.Dir = m.X;
-	pose.Up = m.Y;
-	pose.Location = point.Location;
-	return pose;
+	m.SetOrigin(point.Location);
+	return Pose::FromMatrix(m);
 }
 
 Settings ReadSettings()
@@ -94,18 +79,37 @@ Path CirclePath(float centreX, float centreZ, float radius, float altitude, int 
 		// so the view holds the middle.
 		const float heading = -a / DEGREES - 30.0f;
 		const vec3 location(x, TerrainMesh::GetHeight(x, z) + altitude, z);
-		loop.push_back(PointFromPose(PoseFromAngles(location, heading, pitchDegrees)));
+		loop.push_back(PointFromPose(Pose::FromAngles(location, heading, pitchDegrees)));
 	}
 	return Path(std::move(loop));
 }
 
-Path MakePath(const Settings& s)
+vec3 StillCameraLocation(const Settings& s, std::string* warning)
 {
+	constexpr float LEAST_CLEARANCE = 1.0f;
+	warning->clear();
+	const float ground = TerrainMesh::GetHeight(s.Camera.x, s.Camera.z);
+	vec3 location = s.Camera;
+	if (!s.CameraHeightGiven) {
+		location.y = ground + s.Altitude;
+	} else if (location.y < ground + LEAST_CLEARANCE) {
+		location.y = ground + s.Altitude;
+		char text[240];
+		std::snprintf(text, sizeof text,
+			"FlightCameraY=%.1f is not above the terrain (%.1f m at %.0f, %.0f): the camera stands "
+			"FlightAltitude=%.0f m above the ground, at %.1f",
+			s.Camera.y, ground, s.Camera.x, s.Camera.z, s.Altitude, location.y);
+		*warning = text;
+	}
+	return location;
+}
+
+Path MakePath(const Settings& s, std::string* warning)
+{
+	warning->clear();
 	if (!s.PathFile.empty()) return Path(s.PathFile);
 	if (s.Radius > 0) return CirclePath(s.Camera.x, s.Camera.z, s.Radius, s.Altitude, s.PathPoints, s.Pitch);
-	vec3 location = s.Camera;
-	if (!s.CameraHeightGiven) location.y = TerrainMesh::GetHeight(location.x, location.z) + s.Altitude;
-	return Path({PointFromPose(PoseFromAngles(location, s.Heading, s.Pitch))});
+	return Path({PointFromPose(Pose::FromAngles(StillCameraLocation(s, warning), s.Heading, s.Pitch))});
 }
 
 FrameStats RenderFrame(const Pose& pose, int frameNumber, int width, int height)

@@ -2,6 +2,7 @@
 
 #include "math/geometry.h"
 #include "math/path.h"
+#include "math/viewpose.h"
 
 #include <string>
 
@@ -11,16 +12,8 @@
 // flies the same way.
 namespace TerrainFlight {
 
-// A viewer as the game loop takes it: looking along Dir (its local x axis), Up its
-// local y axis.
-struct Pose {
-	vec3 Dir = XAxis;
-	vec3 Up = YAxis;
-	vec3 Location;
-};
+using Pose = ViewPose;
 
-// Heading in degrees clockwise from north (-z), pitch in degrees up from level.
-Pose PoseFromAngles(const vec3& location, float headingDegrees, float pitchDegrees);
 Path::Point PointFromPose(const Pose& pose);
 Pose PoseOnPath(const Path& path, float t);
 
@@ -44,8 +37,13 @@ Settings ReadSettings();
 // A loop of points circling (centreX, centreZ) counter-clockwise seen from above, at
 // altitude above the loaded terrain.
 Path CirclePath(float centreX, float centreZ, float radius, float altitude, int points, float pitchDegrees);
-// The path the settings describe (a file's may throw Error).
-Path MakePath(const Settings& settings);
+// Where the still camera stands: the settings' point, at "FlightCameraY" or, when that
+// is absent, at the altitude above the terrain. A height given below the ground (or
+// less than a metre above it) would look at the underside of the terrain, so it is
+// raised to the altitude above the ground, and *warning says so (else it is emptied).
+vec3 StillCameraLocation(const Settings& settings, std::string* warning);
+// The path the settings describe (a file's may throw Error); *warning as above.
+Path MakePath(const Settings& settings, std::string* warning);
 
 // Frame statistics of the terrain.
 struct FrameStats {

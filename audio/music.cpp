@@ -210,10 +210,6 @@ void Update(const UpdateState& state)
 	HandleButtons(state.Events);
 }
 
-void Render(const ViewState&)
-{
-}
-
 int GetTrackCount() { return TrackCount; }
 const std::vector<int>& GetSequence() { return Sequence; }
 int GetCurrentPosition() { return CurrentPosition; }

@@ -8,7 +8,6 @@
 #include "audio/musicfader.h"
 #include "core/updatestate.h"
 
-struct ViewState;
 
 // Background music over the sound module's track player: the tracks play in a
 // shuffled order, the next one starts when one ends, the level fades as the UI
@@ -49,9 +48,7 @@ void CDCheckEntry();
 void CDNotify();
 
 void Update(const UpdateState& state);
-// Draws nothing yet: the caption text is drawn once the GUI fonts exist. Until then
-// GetCaptionLines gives what it would draw.
-void Render(const ViewState& view);
+// The caption is drawn by the UI (ui/ui.h RenderMusicCaption) from GetCaptionLines.
 
 // State for the caption renderer and for tests.
 int GetTrackCount();

@@ -5,9 +5,12 @@
 #include "core/timer.h"
 #include "formats/regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,6 +21,30 @@ namespace {
 
 lua_State* TheState = nullptr;
 Trust ActiveTrust = Trust::Trusted;
+
+// What the interpreter holds, and the most it may hold while a limited call runs.
+struct MemoryUse {
+	size_t Bytes = 0;
+	size_t Limit = SIZE_MAX;
+};
+MemoryUse Memory;
+
+// The interpreter's allocator: the C heap, counted. Growing past the limit fails (the
+// interpreter collects its garbage, tries once more, then raises a memory error);
+// shrinking and freeing never do.
+void* Allocate(void*, void* block, size_t oldSize, size_t newSize)
+{
+	const size_t held = block ? oldSize : 0; // without a block oldSize names the kind
+	if (newSize == 0) {
+		std::free(block);
+		Memory.Bytes -= held;
+		return nullptr;
+	}
+	if (newSize > held && newSize - held > Memory.Limit - std::min(Memory.Limit, Memory.Bytes)) return nullptr;
+	void* grown = std::realloc(block, newSize);
+	if (grown) Memory.Bytes = Memory.Bytes - held + newSize;
+	return grown;
+}
 
 // The base library's own loader, kept where scripts cannot reach it (the debug
 // library, the only way into the registry, is not opened).
@@ -73,10 +100,34 @@ std::string ErrorText(lua_State* L, int index)
 	return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
 
-// Reports the error object on top of the stack to the console.
+// Reports the error object on top of the stack (and leaves it there) through the
+// script function "_ALERT": the console's line unless a script put its own in its
+// place. Without a function there, or when it fails in turn, the console takes the
+// report, with the handler's own error. The handler runs as a mountain script would,
+// since any script may have defined it; a report made while one runs goes straight
+// to the console, so a handler that fails on every message cannot recurse.
 void ReportError(lua_State* L)
 {
-	Console::Log(ErrorText(L, -1).c_str());
+	static bool reporting = false;
+	const std::string text = ErrorText(L, -1);
+	lua_getglobal(L, "_ALERT");
+	if (reporting || !lua_isfunction(L, -1)) {
+		lua_pop(L, 1);
+		Console::Log(text.c_str());
+		return;
+	}
+	lua_pushstring(L, text.c_str());
+	reporting = true;
+	int status;
+	{
+		TrustScope scope(Trust::Mountain);
+		status = lua_pcall(L, 1, 0, 0);
+	}
+	reporting = false;
+	if (status == LUA_OK) return;
+	Console::Log(text.c_str());
+	Console::Log(("_ALERT: " + ErrorText(L, -1)).c_str());
+	lua_pop(L, 1);
 }
 
 // load, text chunks only: a binary chunk could crash the interpreter.
@@ -165,7 +216,8 @@ lua_State* State()
 void Open()
 {
 	if (TheState) return;
-	lua_State* L = luaL_newstate();
+	Memory = MemoryUse();
+	lua_State* L = lua_newstate(Allocate, nullptr);
 	if (!L) throw Error("Couldn't create the script interpreter");
 	lua_atpanic(L, Panic);
 	luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
@@ -354,13 +406,19 @@ public:
 			const int64_t deadline = Timer::GetFastTicks() + int64_t(LIMITED_CALL_MILLISECONDS) * 1000;
 			Budget = InstructionBudget{true, limit, deadline, false};
 			lua_sethook(L, CountHook, LUA_MASKCOUNT, BUDGET_STEP);
+			Memory.Limit = Memory.Bytes + LIMITED_CALL_BYTES;
 		}
 	}
-	~BudgetScope()
+	~BudgetScope() { Release(); }
+	// The outermost call's limits end: what follows (reporting its error) must not
+	// fail for want of memory outside a protected call.
+	void Release()
 	{
 		if (!Outermost) return;
+		Outermost = false;
 		lua_sethook(L, SavedHook, SavedMask, SavedCount);
 		Budget = InstructionBudget();
+		Memory.Limit = SIZE_MAX;
 	}
 	BudgetScope(const BudgetScope&) = delete;
 	BudgetScope& operator=(const BudgetScope&) = delete;
@@ -385,7 +443,8 @@ CallStatus CallLimited(int nargs, int resultCount, Trust trust, long instruction
 	BudgetScope budget(L, instructionLimit);
 	const int status = lua_pcall(L, nargs, resultCount, 0);
 	if (status == LUA_OK) return CallStatus::Ok;
-	const bool overLimit = budget.Exhausted();
+	const bool overLimit = budget.Exhausted() || status == LUA_ERRMEM;
+	budget.Release();
 	if (!overLimit) ReportError(L);
 	lua_pop(L, 1);
 	return overLimit ? CallStatus::OverLimit : CallStatus::Failed;

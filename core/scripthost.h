@@ -2,11 +2,13 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <string>
 
 // The one script interpreter of the program. Its globals are also the configuration
 // store (app/config.h), so Config::Open creates it and Config::Close ends it.
-// Errors inside scripts are reported as console lines and never stop the program.
+// Errors inside scripts are reported through the script function "_ALERT" (a console
+// line unless a script replaces it) and never stop the program.
 namespace Script {
 
 // The one state, or null while the configuration store is closed.
@@ -27,7 +29,7 @@ bool IsRegistered(const char* name);
 
 // Mountain: scripts that come from mountain files; they may not run other files.
 enum class Trust { Trusted, Mountain };
-// A missing file gives false, silently; errors are reported to the console, false.
+// A missing file gives false, silently; errors are reported through "_ALERT", false.
 // Files are loaded as text only: a precompiled chunk is refused.
 bool RunFile(const char* path, Trust trust = Trust::Trusted);
 bool RunString(const char* chunk, const char* chunkName, Trust trust = Trust::Trusted);
@@ -45,10 +47,13 @@ enum class CallStatus { Ok, Failed, OverLimit };
 // instructions are slow (an error raised at each, a recursion that grows the stack
 // to its limit again and again) is stopped as well.
 constexpr int LIMITED_CALL_MILLISECONDS = 50;
+// What a CallLimited call may allocate beyond what the interpreter held when it began.
+constexpr size_t LIMITED_CALL_BYTES = size_t(64) << 20;
 // Calls the function lying under the nargs arguments on top of the stack (both are
 // popped) in a protected call with the given trust that stops the script once it has
 // run about instructionLimit virtual-machine instructions, or LIMITED_CALL_MILLISECONDS
-// have passed: a runaway loop cannot hang the game, and a pcall inside the script
+// have passed, or it runs out of its LIMITED_CALL_BYTES: a runaway loop cannot hang
+// the game nor a runaway allocation exhaust its memory, and a pcall inside the script
 // cannot hold the stop (once over the limit every further instruction fails). On Ok, resultCount results are left on the
 // stack; otherwise nothing. A Failed call is reported like any script error; an
 // OverLimit one is left to the caller, who knows what to say and what to switch off.

@@ -51,13 +51,16 @@ void BuildView(ViewState* view, const vec3& dir, const vec3& up, const vec3& loc
 	view->YOrigin = (windowHeight + 1) * 0.5f;
 }
 
-void SanitizePose(vec3* dir, vec3* up, vec3* location)
+void SanitizePose(ViewPose* pose, const ViewPose& fallback)
 {
-	if (dir->checknan() || up->checknan()) {
-		*dir = XAxis;
-		*up = YAxis;
+	// A zero axis would make a singular view matrix.
+	constexpr float SHORTEST_AXIS_SQUARED = 1e-6f;
+	if (pose->Dir.checknan() || pose->Up.checknan() || pose->Dir.sqrmag() < SHORTEST_AXIS_SQUARED ||
+		pose->Up.sqrmag() < SHORTEST_AXIS_SQUARED) {
+		pose->Dir = fallback.Dir;
+		pose->Up = fallback.Up;
 	}
-	if (location->checknan()) *location = ZeroVector;
+	if (pose->Location.checknan()) pose->Location = fallback.Location;
 }
 
 PassPlan PlanPasses(float fadeDistance, bool zSinglePass)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/view.h"
+#include "math/viewpose.h"
 
 // The pure parts of building one player's view: the frustum of a pass and the
 // split of the depth range into a far and a near pass.
@@ -28,9 +29,10 @@ void SetDepthRange(ViewState* view, float minZ, float maxZ);
 void BuildView(ViewState* view, const vec3& dir, const vec3& up, const vec3& location, float viewAngle,
 	int viewportWidth, int viewportHeight, int windowWidth, int windowHeight);
 
-// A broken viewer pose (NaN or huge components) falls back to the defaults: a bad
-// direction or up vector resets both, a bad location resets it alone.
-void SanitizePose(vec3* dir, vec3* up, vec3* location);
+// A broken viewer pose falls back to the default view's: a direction or up vector
+// with a NaN or huge component, or too short to point anywhere, resets both; a bad
+// location resets it alone.
+void SanitizePose(ViewPose* pose, const ViewPose& fallback);
 
 struct PassPlan {
 	bool FarPass = false; // draw sky, terrain and objects from FarMinZ to FarMaxZ first

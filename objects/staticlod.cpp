@@ -8,8 +8,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "math/view.h"
 
@@ -18,10 +19,32 @@ namespace {
 // The smallest level: a distance and an empty line.
 constexpr size_t MIN_LEVEL_BYTES = 5;
 
-bool NamesLOD(const std::string& name)
-{
-	return std::strcmp(Utility::GetExtension(name.c_str()), "lod") == 0;
-}
+// The level-of-detail files being loaded, outermost first: a level may be another
+// level-of-detail file, but not one of these (loading would never end), and the chain
+// is only so deep.
+std::vector<std::string> LoadingChain;
+
+class ChainLink {
+public:
+	explicit ChainLink(const char* fileName)
+	{
+		const std::string name = fileName;
+		std::string chain;
+		for (const std::string& outer : LoadingChain) chain += outer + " > ";
+		chain += name;
+		if (std::find(LoadingChain.begin(), LoadingChain.end(), name) != LoadingChain.end()) {
+			throw Error::Format("StaticLOD: '%.80s' is a level of itself (%.160s)", fileName, chain.c_str());
+		}
+		if (LoadingChain.size() >= LOD::MAX_NESTING) {
+			throw Error::Format("StaticLOD: level-of-detail files nest more than %zu deep (%.200s)", LOD::MAX_NESTING,
+				chain.c_str());
+		}
+		LoadingChain.push_back(name);
+	}
+	~ChainLink() { LoadingChain.pop_back(); }
+	ChainLink(const ChainLink&) = delete;
+	ChainLink& operator=(const ChainLink&) = delete;
+};
 
 // NaN would never choose its level (every comparison fails) and a negative or
 // infinite one is no depth in view.
@@ -43,9 +66,6 @@ std::vector<uint8_t> Encode(const LODFile& file)
 	out.I32(static_cast<int32_t>(file.Levels.size()));
 	for (const LODFile::Level& level : file.Levels) {
 		Model::CheckPlainName(level.ModelName.c_str(), "LOD level model name");
-		if (NamesLOD(level.ModelName)) {
-			throw Error::Format("LOD: level model '%.200s' is itself a level-of-detail file", level.ModelName.c_str());
-		}
 		if (!IsDistance(level.Distance)) throw Error::Format("LOD: level distance %g is not a distance", level.Distance);
 		out.Float(level.Distance);
 		Model::WriteTextLine(out, level.ModelName, NAME_LINE_MAX, "LOD level model name");
@@ -69,9 +89,6 @@ LODFile Decode(BinaryReader& reader)
 		if (!IsDistance(level.Distance)) reader.Fail("level distance is not a finite number of 0 or more");
 		level.ModelName = Model::ReadTextLine(reader, NAME_LINE_MAX, "level model name");
 		for (char& c : level.ModelName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-		// Another level-of-detail file as a level could name this one again: loading
-		// would never end.
-		if (NamesLOD(level.ModelName)) reader.Fail("a level names a level-of-detail file");
 	}
 	return file;
 }
@@ -113,6 +130,7 @@ void InitStaticLOD::Init()
 
 GModel* InitStaticLOD::LODLoader(const char* fileName)
 {
+	const ChainLink link(fileName);
 	FILE* f = Utility::FileOpen(fileName, "rb");
 	if (!f) throw Error::Format("Can't open file '%s' for input.", fileName);
 	std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);

@@ -21,13 +21,16 @@ constexpr int32_t SIGNATURE = 4476748; // "LOD" and a zero byte
 constexpr int32_t VERSION = 1;
 constexpr size_t NAME_LINE_MAX = 254;
 constexpr uint32_t MAX_LEVELS = 64;
+// Level-of-detail files in one chain of levels, the outermost included.
+constexpr size_t MAX_NESTING = 8;
 // The header and MAX_LEVELS levels of a distance and the longest name with its line end.
 constexpr uint64_t MAX_FILE_BYTES = 12 + MAX_LEVELS * (4 + NAME_LINE_MAX + 1);
 
 std::vector<uint8_t> Encode(const LODFile& file);
 void WriteFile(const std::string& path, const LODFile& file);
-// Checks the header, counts, distances (finite, 0 or more) and lines; names are lower-cased. A level naming another
-// "lod" file (itself included) is refused, so nesting cannot recurse.
+// Checks the header, counts, distances (finite, 0 or more) and lines; names are
+// lower-cased. A level may name any model kind, another level-of-detail file too: the
+// loader refuses a file among its own levels and chains deeper than MAX_NESTING.
 LODFile Decode(BinaryReader& reader);
 
 } // namespace LOD

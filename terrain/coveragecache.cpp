@@ -62,8 +62,6 @@ CacheSource ReadSource(BinaryReader& r)
 	return s;
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
 // Modification time in nanoseconds; false when the file cannot be examined.
 bool ModificationTime(const std::string& path, int64_t* out)
 {
@@ -77,11 +75,7 @@ bool ModificationTime(const std::string& path, int64_t* out)
 
 bool CacheSource::operator==(const CacheSource& o) const
 {
-	const LightingSettings& a = Lighting;
-	const LightingSettings& b = o.Lighting;
-	return TerrainHash == o.TerrainHash && a.NoLighting == b.NoLighting && a.TerrainShadow == b.TerrainShadow &&
-		SameBits(a.DiffuseFactor, b.DiffuseFactor) && SameBits(a.ShadowFactor, b.ShadowFactor) &&
-		SameBits(a.Sun.x, b.Sun.x) && SameBits(a.Sun.y, b.Sun.y) && SameBits(a.Sun.z, b.Sun.z);
+	return TerrainHash == o.TerrainHash && Lighting == o.Lighting;
 }
 
 uint64_t HashBytes(const uint8_t* data, size_t size)

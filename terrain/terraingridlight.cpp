@@ -3,7 +3,9 @@
 #include "core/config.h"
 #include "terrain/terrainmesh.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace TerrainModel {
 
@@ -57,6 +59,13 @@ LightingSettings LightingSettings::FromConfig(const vec3& sun)
 	if (s.Sun.sqrmag() < 1e-12f || s.Sun.checknan()) s.Sun = vec3(0, -1, 0);
 	s.Sun.normalize();
 	return s;
+}
+
+bool LightingSettings::operator==(const LightingSettings& o) const
+{
+	auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+	return NoLighting == o.NoLighting && TerrainShadow == o.TerrainShadow && same(DiffuseFactor, o.DiffuseFactor) &&
+		same(ShadowFactor, o.ShadowFactor) && same(Sun.x, o.Sun.x) && same(Sun.y, o.Sun.y) && same(Sun.z, o.Sun.z);
 }
 
 const TerrainSurface& LoadedTerrain()

@@ -20,6 +20,9 @@ struct LightingSettings {
 	// "NoLighting", "TerrainShadow", "DiffuseLightingFactor", "ShadowLightingFactor"
 	// and the given sun, normalised (a zero vector becomes straight down).
 	static LightingSettings FromConfig(const vec3& sun);
+
+	// Floats compare by their bits: equal settings light every sample the same.
+	bool operator==(const LightingSettings& other) const;
 };
 
 // What lighting asks of the terrain, so it can be computed over any surface.

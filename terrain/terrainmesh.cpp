@@ -26,6 +26,7 @@ void EmptyHeap()
 	qsquare::FreeAll();
 	Root = nullptr;
 	RootCornerData.Square = nullptr;
+	ForgetHeapFullReport();
 }
 
 } // namespace

@@ -141,7 +141,8 @@ inline qsquare* qsquare::At(NodeIndex index)
 struct Statistics {
 	int NodesActive = 0;  // nodes visited by the last update
 	int NodesEnabled = 0; // children enabled since the renderer's frame start
-	int NodesRefused = 0; // enablings the last update refused: heap full
+	int NodesRefused = 0; // enablings the last update refused, heap full (the console
+	                      // says so at the first of a terrain)
 	int Triangles = 0;    // drawn in the current frame
 };
 const Statistics& GetStatistics();

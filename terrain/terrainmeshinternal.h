@@ -32,6 +32,9 @@ extern int TextureDetailDivisor; // 1 .. 10, from "TextureDetailSlider"
 // was a multiple of period.
 void TickLoading(unsigned period);
 
+// A new terrain may say again that its heap ran out during the level-of-detail update.
+void ForgetHeapFullReport();
+
 // Node height bounds in units of 256 (16 m).
 uint8_t MinHeightOf(int height);
 uint8_t MaxHeightOf(int height);

@@ -1,6 +1,7 @@
 #include "terrain/terrainmesh.h"
 
 #include "core/config.h"
+#include "core/console.h"
 #include "math/view.h"
 #include "terrain/terrainmeshinternal.h"
 
@@ -18,6 +19,8 @@ int CurrentFrameNumber = -1;
 Statistics Stats;
 
 namespace {
+
+bool HeapFullReported = false;
 
 // The table answers distance tests before the first update too.
 const bool ThresholdsBuilt = (InitVertexTestLUTs(), true);
@@ -117,6 +120,17 @@ void Update(const ViewState& view)
 	Stats.NodesActive = 1;
 	Stats.NodesRefused = 0;
 	if (Root) Root->Update(RootCornerData, 0);
+	// Refinement refused for want of nodes leaves the terrain coarser near the viewer
+	// than the detail setting asks: said once per terrain, counted in the statistics.
+	if (Stats.NodesRefused > 0 && !HeapFullReported) {
+		HeapFullReported = true;
+		Console::Printf("Terrain heap full: %d refinements refused, detail stays coarser", Stats.NodesRefused);
+	}
+}
+
+void ForgetHeapFullReport()
+{
+	HeapFullReported = false;
 }
 
 bool qsquare::EnableEdgeVertex(int dir, bool incrementCount, const quadcornerdata& cd)

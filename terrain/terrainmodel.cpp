@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/scripthost.h"
+#include "render/weather.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terrainmesh.h"
@@ -16,7 +17,8 @@ namespace TerrainModel {
 namespace {
 
 std::vector<Grid> Grids;
-vec3 (*SunDirection)() = nullptr;
+// What the lightmaps of Grids were lit with.
+LightingSettings GridLighting;
 const TerrainSurface* LightingSurface = nullptr;
 void (*LoadingTick)() = nullptr;
 
@@ -25,9 +27,9 @@ void Tick()
 	if (LoadingTick) LoadingTick();
 }
 
-vec3 CurrentSun()
+LightingSettings CurrentLighting()
 {
-	return SunDirection ? SunDirection() : vec3(-2, -2, 1);
+	return LightingSettings::FromConfig(Weather::GetSunDirection());
 }
 
 const TerrainSurface& CurrentSurface()
@@ -119,7 +121,10 @@ LoadResult Load(BinaryReader& mountain, const CacheFiles* cacheFiles)
 
 	LoadResult result;
 	CacheSource source;
-	source.Lighting = LightingSettings::FromConfig(CurrentSun());
+	// Lit by the sun the settings describe now ("SunTheta", "SunPhi", perhaps just set
+	// by the mountain's preload.lua), whichever script last recomputed the weather's.
+	Weather::RecalcSunDirection();
+	source.Lighting = CurrentLighting();
 	mountain.Seek(0);
 	source.TerrainHash = HashBytes(mountain.Take(sectionEnd), sectionEnd);
 
@@ -139,6 +144,7 @@ LoadResult Load(BinaryReader& mountain, const CacheFiles* cacheFiles)
 	}
 	SortFinestFirst(grids);
 	Grids = std::move(grids);
+	GridLighting = source.Lighting;
 	return result;
 }
 
@@ -152,23 +158,22 @@ int GetGridCount()
 	return int(Grids.size());
 }
 
-void RebuildLightmaps()
+bool RebuildLightmaps()
 {
-	ComputeLightmaps(Grids, LightingSettings::FromConfig(CurrentSun()));
+	const LightingSettings lighting = CurrentLighting();
+	// Every weather script asks for a rebuild; one that keeps the light costs nothing.
+	if (lighting == GridLighting) return false;
+	ComputeLightmaps(Grids, lighting);
+	GridLighting = lighting;
 	Surface::RequestFlushCache();
+	return true;
 }
 
 int RebuildLightmaps_lua(lua_State*)
 {
-	if (Script::IsRegistered("weather_recalc_sun_direction"))
-		Script::RunString("weather_recalc_sun_direction()", "=terrain_rebuild_lightmaps");
+	Weather::RecalcSunDirection();
 	RebuildLightmaps();
 	return 0;
-}
-
-void SetSunDirectionFunction(vec3 (*sun)())
-{
-	SunDirection = sun;
 }
 
 void SetTerrainSurface(const TerrainSurface* surface)

@@ -43,7 +43,7 @@ struct LoadResult {
 };
 
 // Reads the grid section at the reader's position and leaves the reader just past
-// it. Lightmaps come from the cache when it was made from the same terrain (every
+// it. The maps are lit by the weather's sun, first recomputed from the settings. Lightmaps come from the cache when it was made from the same terrain (every
 // byte the reader holds up to the end of this section: the heightfield and the
 // grids when it is the whole data file) and the same lighting; otherwise they are
 // computed and the cache is rewritten. Without cache files nothing is cached. A
@@ -63,16 +63,13 @@ int GetType(const vec3& p);
 // type 0 at full light.
 void GetMaps(uint8_t light[64][64], uint8_t type[64][64], int tx, int tz, int L, const uint16_t noise[64][64]);
 
-// Recomputes every lightmap with the current settings and sun and flushes the
-// texture cache; the cache file is left alone.
-void RebuildLightmaps();
-// "terrain_rebuild_lightmaps": updates the sun ("weather_recalc_sun_direction()")
-// first.
+// Recomputes every lightmap with the current settings and the weather's sun and
+// flushes the texture cache; the cache file is left alone. Lighting the maps were
+// already lit with changes nothing: false then.
+bool RebuildLightmaps();
+// "terrain_rebuild_lightmaps": recomputes the weather's sun from the settings first.
 int RebuildLightmaps_lua(lua_State* L);
 
-// The sun: the direction sunlight travels in. Until the weather module hands in
-// its own, (-2, -2, 1) normalised.
-void SetSunDirectionFunction(vec3 (*sun)());
 // The surface lighting samples; the loaded heightfield unless replaced (null
 // restores it).
 void SetTerrainSurface(const TerrainSurface* surface);

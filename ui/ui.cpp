@@ -322,6 +322,7 @@ void SetMode(Mode mode, int ticks, int player)
 	if (leaving && (p.CurrentMode == RUNFLYOVER || !OtherLocalPlayerIn(p.CurrentMode, player))) leaving->Close();
 	p.CurrentMode = mode;
 	ClearPlayer(p);
+	FadeMusicFor(mode);
 	if (entering) entering->Open(ticks);
 }
 

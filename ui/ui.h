@@ -179,6 +179,15 @@ void SetMountainName(const char* name);
 const char* String(char* out, size_t size, const char* id, const char* fallback);
 std::string String(const char* id, const char* fallback);
 
+// The music level a screen asks for as a player enters it (SetMode calls it): up for
+// the countdown, the ride and the sound options (where the player hears what he sets);
+// down under the menus and the screens that break into a run; any other screen leaves
+// it as it is. Quitting fades it out (the quit screen's own call).
+void FadeMusicFor(Mode mode);
+// The caption of the music track that has just started, bottom left of the overlay
+// screen in font 0 over its shadow, queued on the current view's overlay.
+void RenderMusicCaption();
+
 // The pointer icon centred on (x, y) of the overlay screen; an unknown type draws the
 // arrow. Nothing before the icons are loaded (MountainInit).
 void DrawCursor(float x, float y, CursorType type);

@@ -46,5 +46,4 @@ mountain = {
 
 	heli_drop = { centre = {0, 0} },
 	fog = { distance = 6000 },
-	sun = { theta = 243, phi = 50 },
 }

@@ -97,5 +97,4 @@ mountain = {
 
 	heli_drop = { centre = {0, 0} },
 	fog = { distance = 14000 },
-	sun = { theta = 243, phi = 55 },
 }

@@ -15,3 +15,5 @@ SunTheta = 243
 SunPhi = 70
 weather_recalc_sun_direction()
 weather_reset("skydome.psd")
+-- The terrain's light follows the sun (nothing is recomputed when it stays put).
+if terrain_rebuild_lightmaps then terrain_rebuild_lightmaps() end

@@ -65,7 +65,7 @@ TEST_F(GUIMoviesGL, DiagnosticsTextIsDrawnInTheFixedWidthFontAndAFrameSavedOnReq
 	ExpectMatricesBalanced();
 
 	const std::vector<uint8_t> drawn = ReadBack(GL_BACK);
-	// Text rows: the rates on the baseline at y 12; thirteen statistics lines below the
+	// Text rows: the rates on the baseline at y 12; fourteen statistics lines below the
 	// box top at y 24, baselines 17.5 units apart from y 38.
 	auto inkRows = [&](int x0, int x1) {
 		std::vector<int> rows;
@@ -82,8 +82,8 @@ TEST_F(GUIMoviesGL, DiagnosticsTextIsDrawnInTheFixedWidthFontAndAFrameSavedOnReq
 	const std::vector<int> rows = inkRows(0, 320);
 	ASSERT_FALSE(rows.empty());
 	EXPECT_LE(rows.front(), 3);                  // "fps:" reaches up near the top
-	EXPECT_GE(rows.back(), 38 + 12 * 17.5 - 4);
-	EXPECT_LE(rows.back(), 38 + 12 * 17.5 + 4);
+	EXPECT_GE(rows.back(), 38 + 13 * 17.5 - 4);
+	EXPECT_LE(rows.back(), 38 + 13 * 17.5 + 4);
 	int left = WIDTH;
 	for (int y = 0; y < 40; ++y) {
 		for (int x = 0; x < 40; ++x) {

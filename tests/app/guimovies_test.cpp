@@ -210,6 +210,7 @@ TEST(GUIDiagnostics, RenderStatisticsText)
 	stats.TerrainTriangles = 34000;
 	stats.TerrainActiveNodes = 812;
 	stats.TerrainTotalNodes = 65536;
+	stats.TerrainRefusedNodes = 17;
 	stats.DetailNudge = 0.125f;
 	stats.SurfaceTexels = 3LL << 30;  // beyond 32 bits before the division
 	stats.SurfaceActiveNodes = 40;
@@ -217,7 +218,7 @@ TEST(GUIDiagnostics, RenderStatisticsText)
 	stats.SurfaceThrash = 2;
 	EXPECT_EQ(GUIDiagnostics::FormatRenderStats(stats),
 		"Model:\n texels: 5K\n tris: 1200\nTerrain:\n tris: 34000\n active nodes: 812\n total nodes: 65536\n"
-		" nudge: 0.125\n cache:\n  texels: 3145728K\n  active nodes = 40\n  nodes built = 7\n  thrash ct = 2");
+		" refused nodes: 17\n nudge: 0.125\n cache:\n  texels: 3145728K\n  active nodes = 40\n  nodes built = 7\n  thrash ct = 2");
 }
 
 TEST(GUIDiagnostics, FrameGraphBarsReachTheTopAtSixtyFramesPerSecond)

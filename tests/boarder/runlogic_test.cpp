@@ -1,5 +1,7 @@
 // The rider's run logic: its chunks recorded and played back, the region triggers of
 // each step, crashes by hard hits, the camera button and the debug path.
+#include "boarder/bonusport.h"
+#include "boarder/flightstep.h"
 #include "boarder/riderchunks.h"
 #include "core/binaryreader.h"
 #include "core/scriptfixture.h"
@@ -355,6 +357,54 @@ TEST_F(RiderRegions, ARideAcrossTheGateFiresItOnce)
 	}
 	ASSERT_GE(Rider.Body.GetLocation().x, 12);
 	EXPECT_EQ(Crossings(), 1);
+}
+
+// Holds the rider up and counts its flights as the free-fall pose does.
+class TrickCounter : public UprightController {
+public:
+	void Update(Snowboarder& rider, const UpdateState& state, const Boarder::DynamicState& ds, const float* dof,
+		const Boarder::FootStatus* feet, Boarder::DOFCommand* commands) override
+	{
+		UprightController::Update(rider, state, ds, dof, feet, commands);
+		TrickAwards::Awards awards;
+		TrickAwards::Step(Flight, Boarder::FlightStepOf(rider, state, ds, dof, feet), &BonusPort::Localise, &awards);
+		BonusPort::Give(awards);
+		if (awards.Count) AwardedAt.push_back(state.Ticks);
+	}
+	TrickAwards::FlightState Flight;
+	std::vector<int> AwardedAt;
+};
+
+std::vector<std::string> Bonuses;
+
+// A drop of 1.6 m, about 0.57 s in the air: the air bonus of one half second, given
+// 400 ms after the rider lands on its feet.
+TEST(FlightStepTest, ARealRidersFlightIsCountedAndAwarded)
+{
+	FakeGame::Install();
+	Bonuses.clear();
+	BonusPort::Calls calls;
+	calls.AddBonusMessage = [](const char* text, int, const char*, const Sound::Controls&) { Bonuses.push_back(text); };
+	BonusPort::Install(calls);
+	const Flat ground(0, TableSurface(HARDPACK));
+	RiderTest::Rider rider(ground);
+	auto counter = std::make_unique<TrickCounter>();
+	TrickCounter* tricks = counter.get();
+	rider.Body.SetController(std::move(counter));
+	rider.Body.Reset(vec3(0, 2.5f, 0), XAxis, XAxis * 3);
+	int landedAt = 0;
+	for (int now = 5; now <= 2000; now += 5) {
+		rider.Body.RunLogic(Step(now, 5));
+		rider.Body.RunDynamics(Step(now, 5));
+		if (!landedAt && rider.Body.Feet[0].InContact() && rider.Body.Feet[1].InContact()) landedAt = now;
+	}
+	BonusPort::Uninstall();
+	Boarder::SetGameHooks({});
+	ASSERT_FALSE(rider.Body.Crashed);
+	ASSERT_GT(landedAt, 400);
+	EXPECT_EQ(Bonuses, std::vector<std::string>{"air +50"});
+	ASSERT_EQ(tricks->AwardedAt.size(), 1u);
+	EXPECT_NEAR(tricks->AwardedAt[0] - landedAt, 400, 10);
 }
 
 TEST(PathRecorderTest, APathIsAPointEvery100MsFromASecondAfterTheStart)

@@ -82,6 +82,57 @@ TEST_F(ScriptHostTest, ScriptErrorsReachTheConsoleAndTheProgramGoesOn)
 	EXPECT_EQ(lua_gettop(Script::State()), 0);
 }
 
+// A modder's "_ALERT" sees every script error, from text and files alike, in place
+// of the console; one that is missing or fails itself leaves the report to the
+// console, and one that fails again while reporting cannot recurse.
+TEST_F(ScriptHostTest, ScriptErrorsGoThroughALERT)
+{
+	TempDir dir;
+	lua_State* L = Script::State();
+	lua_pushstring(L, dir.Write("other.lua", "reached = 1").c_str());
+	lua_setglobal(L, "path");
+	lua_pushstring(L, dir.Write("broken.lua", "\n error('in file')").c_str());
+	lua_setglobal(L, "broken");
+	Script::Register("run_trusted", RunTrusted_lua);
+
+	const struct Case {
+		const char* name;
+		const char* handler; // the script's _ALERT
+		const char* failing;
+		const char* caught;                   // the handler's record, "" for none
+		std::vector<std::string> consoleTail; // the newest console lines, oldest first
+	} cases[] = {
+		{"the console's own", nullptr, "error('boom')", "", {"typed:1: boom"}},
+		{"a handler of the script's", "function(m) caught = m end", "error('boom')", "typed:1: boom", {"marker"}},
+		{"a syntax error", "function(m) caught = m end", "x = = 1", "typed:1: unexpected symbol near '='", {"marker"}},
+		{"not a function", "5", "error('boom')", "", {"typed:1: boom"}},
+		{"a handler that fails", "function(m) error('handler broke', 0) end", "error('boom')", "",
+			{"typed:1: boom", "_ALERT: handler broke"}},
+		{"a handler that may not run files", "function(m) dofile(path) end", "error('boom')", "",
+			{"typed:1: boom", "_ALERT: test:1: dofile is not available to mountain scripts"}},
+		{"a handler whose own script fails", "function(m) caught = m; run_trusted('error(\\'again\\', 0)') end",
+			"error('boom')", "typed:1: boom", {"again"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Run("caught = nil reached = nil");
+		if (c.handler) Run((std::string("_ALERT = ") + c.handler).c_str());
+		Console::Log("marker");
+		EXPECT_FALSE(Script::RunString(c.failing, "=typed"));
+		EXPECT_EQ(Value("caught"), *c.caught ? c.caught : "(null)");
+		EXPECT_EQ(Config::Get("reached"), nullptr);
+		const int n = int(c.consoleTail.size());
+		for (int i = 0; i < n; i++) EXPECT_EQ(Console::GetLine(n - i), c.consoleTail[size_t(i)]) << i;
+		EXPECT_EQ(lua_gettop(L), 0);
+		EXPECT_EQ(Script::CurrentTrust(), Script::Trust::Trusted);
+		Console::Open(); // the console's _ALERT back
+	}
+
+	Run("_ALERT = function(m) caught = m end");
+	EXPECT_FALSE(Script::RunFile(Value("broken").c_str()));
+	EXPECT_NE(Value("caught").find("broken.lua:2: in file"), std::string::npos) << Value("caught");
+}
+
 TEST_F(ScriptHostTest, RunFileSkipsMissingFilesSilentlyAndReportsBrokenOnes)
 {
 	TempDir dir;
@@ -326,9 +377,17 @@ TEST_F(ScriptHostTest, LimitedCallsStopAtTheirLimitAndLeaveNoLimitBehind)
 	EXPECT_EQ(CallLimited("return dofile('/dev/null')", 50000), Script::CallStatus::Failed);
 	EXPECT_EQ(Script::CurrentTrust(), Script::Trust::Trusted);
 	EXPECT_EQ(lua_gettop(L), top);
-	// Ordinary scripts afterwards run as long as they need.
+	// A string doubled without end runs out of the call's memory long before its
+	// instructions; a pcall in the script does not hold it either.
+	EXPECT_EQ(CallLimited("local s = 'x' for i = 1, 40 do s = s .. s end", 1000000), Script::CallStatus::OverLimit);
+	EXPECT_EQ(CallLimited("local s = 'x' while true do pcall(function() s = s .. s end) end", 1000000),
+		Script::CallStatus::OverLimit);
+	EXPECT_EQ(lua_gettop(L), top);
+	// Ordinary scripts afterwards run as long as they need, and take what they need.
 	Run("n = 0 for i = 1, 3000000 do n = n + 1 end");
 	EXPECT_EQ(Value("n"), "3000000");
+	Run("local s = 'x' for i = 1, 27 do s = s .. s end big = #s");
+	EXPECT_EQ(Value("big"), "134217728");
 }
 
 // A limited call made from inside one counts against the outer limit: a loop that

@@ -1,5 +1,7 @@
 #include "math/viewsetup.h"
 
+#include "math/vec3_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,21 +81,32 @@ TEST(ViewSetup, SetDepthRangeMovesOnlyTheNearAndFarPlanes)
 TEST(ViewSetup, BrokenViewerPoseFallsBackToDefaults)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
+	ViewPose fallback;
+	fallback.Dir = vec3(0, 0, -1);
+	fallback.Up = vec3(0, 1, 0);
+	fallback.Location = vec3(5, 1200, 7);
+	const vec3 east = XAxis, up = YAxis, here(1, 2, 3);
 	struct Case {
+		const char* name;
 		vec3 dir, up, location;
 		vec3 expectDir, expectUp, expectLocation;
 	} cases[] = {
-		{vec3(0, 0, 1), YAxis, vec3(1, 2, 3), vec3(0, 0, 1), YAxis, vec3(1, 2, 3)},
-		{vec3(nan, 0, 1), YAxis, vec3(1, 2, 3), XAxis, YAxis, vec3(1, 2, 3)},
-		{vec3(0, 0, 1), vec3(0, 2e7f, 0), vec3(1, 2, 3), XAxis, YAxis, vec3(1, 2, 3)},
-		{vec3(0, 0, 1), YAxis, vec3(0, nan, 0), vec3(0, 0, 1), YAxis, ZeroVector},
+		{"sound pose kept", vec3(0, 0, 1), up, here, vec3(0, 0, 1), up, here},
+		{"NaN direction", vec3(nan, 0, 1), up, here, fallback.Dir, fallback.Up, here},
+		{"huge up", east, vec3(0, 2e7f, 0), here, fallback.Dir, fallback.Up, here},
+		{"zero direction", ZeroVector, up, here, fallback.Dir, fallback.Up, here},
+		{"zero up", east, ZeroVector, here, fallback.Dir, fallback.Up, here},
+		{"NaN location", east, up, vec3(0, nan, 0), east, up, fallback.Location},
 	};
-	for (Case& c : cases) {
-		ViewSetup::SanitizePose(&c.dir, &c.up, &c.location);
-		EXPECT_EQ(c.dir.x, c.expectDir.x);
-		EXPECT_EQ(c.dir.z, c.expectDir.z);
-		EXPECT_EQ(c.up.y, c.expectUp.y);
-		EXPECT_EQ(c.location.y, c.expectLocation.y);
+	for (const Case& c : cases) {
+		ViewPose pose;
+		pose.Dir = c.dir;
+		pose.Up = c.up;
+		pose.Location = c.location;
+		ViewSetup::SanitizePose(&pose, fallback);
+		EXPECT_TRUE(Near(pose.Dir, c.expectDir)) << c.name;
+		EXPECT_TRUE(Near(pose.Up, c.expectUp)) << c.name;
+		EXPECT_TRUE(Near(pose.Location, c.expectLocation)) << c.name;
 	}
 }
 

@@ -3,7 +3,10 @@
 #include "math/view.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,7 +65,6 @@ TEST(LODFile, MalformedFilesFailWithAClearError)
 		{"version 2", RawLOD(LOD::SIGNATURE, 2, 1, "a.vmm\n"), "StaticLOD: incompatible file version"},
 		{"negative count", RawLOD(LOD::SIGNATURE, 1, -1, "a.vmm\n"), "negative level count"},
 		{"huge count", RawLOD(LOD::SIGNATURE, 1, 1 << 30, "a.vmm\n"), "level count"},
-		{"names a lod file", RawLOD(LOD::SIGNATURE, 1, 1, "Other.LOD\n"), "names a level-of-detail file"},
 		{"over-long name", RawLOD(LOD::SIGNATURE, 1, 1, std::string(255, 'a') + "\n"), "longer than 254"},
 		{"unterminated name", RawLOD(LOD::SIGNATURE, 1, 1, "a.vmm"), "unterminated"},
 		{"CR before the LF", RawLOD(LOD::SIGNATURE, 1, 1, "a.vmm\r\n"), "CR"},
@@ -106,14 +108,13 @@ TEST(LODFile, DistancesMustBeFiniteAndNotNegative)
 	}
 }
 
-TEST(LODFile, NamesAreLowerCasedAndTheWriterRefusesNestedLevels)
+TEST(LODFile, NamesAreLowerCasedAndLevelsMayNestButNotClimb)
 {
 	LODFile mixed;
-	mixed.Levels = {{0, "Near.VMM"}};
-	EXPECT_EQ(Decode(LOD::Encode(mixed)).Levels[0].ModelName, "near.vmm");
-	LODFile nested;
-	nested.Levels = {{0, "self.lod"}};
-	EXPECT_THROW(LOD::Encode(nested), Error);
+	mixed.Levels = {{0, "Near.VMM"}, {80, "Far/Other.LOD"}};
+	const LODFile back = Decode(LOD::Encode(mixed));
+	EXPECT_EQ(back.Levels[0].ModelName, "near.vmm");
+	EXPECT_EQ(back.Levels[1].ModelName, "far/other.lod");
 	LODFile climbing;
 	climbing.Levels = {{0, "../x.vmm"}};
 	EXPECT_THROW(LOD::Encode(climbing), Error);
@@ -194,17 +195,66 @@ TEST_F(LODLoaderTest, LevelsLoadThroughTheRegistryLoaders)
 	EXPECT_EQ(ErrorOf([] { delete Model::LoadGModel("broken.lod"); }), "Can't open file 'missing.vmm' for input.");
 }
 
-TEST_F(LODLoaderTest, ALodFileNamingItselfIsRefused)
+// A level may be another level-of-detail file, to any depth up to the limit, but not
+// one of the files it is a level of; a refused load leaves nothing behind (the leak
+// checker would say), so the next load starts afresh.
+TEST_F(LODLoaderTest, LevelsNestButNeverLoop)
 {
-	BinaryWriter out;
-	out.I32(LOD::SIGNATURE);
-	out.I32(LOD::VERSION);
-	out.I32(1);
-	out.Float(0);
-	out.Write("loop.lod\n", 9);
-	Dir.Write("loop.lod", std::string(out.Data().begin(), out.Data().end()));
-	const std::string message = ErrorOf([] { delete Model::LoadGModel("loop.lod"); });
-	EXPECT_NE(message.find("names a level-of-detail file"), std::string::npos) << message;
+	VMMFile mesh;
+	VMMBlock block;
+	block.Vertices = {vec3(0, 3, 4)};
+	mesh.Blocks = {block};
+	VMM::WriteFile(Dir / "leaf.vmm", mesh);
+	auto write = [&](const std::string& name, std::vector<std::string> levels) {
+		LODFile file;
+		for (size_t i = 0; i < levels.size(); i++) file.Levels.push_back({float(i) * 100, levels[i]});
+		LOD::WriteFile(Dir / name, file);
+	};
+	// chain0.lod > chain1.lod > ... > chainN.lod > leaf.vmm: N + 1 files deep.
+	auto writeChain = [&](size_t files) {
+		for (size_t i = 0; i < files; i++) {
+			write("chain" + std::to_string(i) + ".lod",
+				{i + 1 < files ? "chain" + std::to_string(i + 1) + ".lod" : "leaf.vmm", "leaf.vmm"});
+		}
+	};
+	write("outer.lod", {"leaf.vmm", "inner.lod"});
+	write("inner.lod", {"leaf.vmm", "leaf.vmm"});
+	write("self.lod", {"leaf.vmm", "Self.LOD"});
+	write("ping.lod", {"pong.lod"});
+	write("pong.lod", {"leaf.vmm", "ping.lod"});
+
+	const struct Case {
+		const char* name;
+		std::function<void()> prepare;
+		const char* file;
+		const char* refusal; // empty: it loads
+	} cases[] = {
+		{"one level nested", [] {}, "outer.lod", ""},
+		{"naming itself", [] {}, "self.lod", "'self.lod' is a level of itself (self.lod > self.lod)"},
+		{"a loop of two", [] {}, "ping.lod", "'ping.lod' is a level of itself (ping.lod > pong.lod > ping.lod)"},
+		{"as deep as allowed", [&] { writeChain(LOD::MAX_NESTING); }, "chain0.lod", ""},
+		{"one deeper", [&] { writeChain(LOD::MAX_NESTING + 1); }, "chain0.lod", "nest more than 8 deep"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		c.prepare();
+		const std::string message = ErrorOf([&] {
+			std::unique_ptr<GModel> model(Model::LoadGModel(c.file));
+			auto* lod = dynamic_cast<StaticLOD*>(model.get());
+			ASSERT_NE(lod, nullptr);
+			// The innermost mesh reaches the outermost radius.
+			EXPECT_FLOAT_EQ(lod->Radius, 5);
+			const StaticLOD* inner = lod;
+			int depth = 1;
+			while (const auto* next = dynamic_cast<const StaticLOD*>(inner->GetLevel(0).Model)) {
+				inner = next;
+				depth++;
+			}
+			if (std::string(c.file) == "chain0.lod") EXPECT_EQ(depth, int(LOD::MAX_NESTING));
+		});
+		if (*c.refusal) EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+		else EXPECT_EQ(message, "");
+	}
 }
 
 } // namespace

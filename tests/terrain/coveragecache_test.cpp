@@ -203,7 +203,7 @@ TEST_F(CoverageCacheDecision, AStaleOrForeignCacheIsRebuilt)
 		{"other shadow factor", [](CoverageCacheDecision& t) { t.Run("ShadowLightingFactor = 0.25"); },
 			CacheVerdict::OtherSource},
 		{"other sun",
-			[](CoverageCacheDecision&) { SetSunDirectionFunction([] { return vec3(-1, -3, 0); }); },
+			[](CoverageCacheDecision&) { SetSun(vec3(-1, -3, 0)); },
 			CacheVerdict::OtherSource},
 		{"other cells",
 			[](CoverageCacheDecision& t) {
@@ -218,7 +218,6 @@ TEST_F(CoverageCacheDecision, AStaleOrForeignCacheIsRebuilt)
 		std::filesystem::remove(files.CachePath);
 		Config::SetDefaults();
 		Config::Set("NoLighting", nullptr);
-		SetSunDirectionFunction(nullptr);
 		LoadFromData();
 		SetAge(files.DataPath, 60);
 		const CacheFiles original = files;

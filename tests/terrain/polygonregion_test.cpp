@@ -152,6 +152,8 @@ TEST_F(PolygonRegionTest, RunawayTriggersAreStoppedAndSwitchedOff)
 		// Slow instructions: the time limit stops these.
 		"return function() local function again() pcall(again) again() end again() end",
 		"return function() while true do pcall(error) end end",
+		// Memory without end: the call's share runs out.
+		"return function() local s = 'x' while true do s = s .. s end end",
 	};
 	for (const char* script : runaways) {
 		Load({Record({{0, -5}, {0, 5}}, false, std::string("calls = 0 ") + script), CountingGate(0, "other")});

@@ -1,6 +1,7 @@
 // The view-dependent level-of-detail update: thresholds and distance tests, the
 // enabling operations, and random viewer walks checked against recomputed counts and
 // a watertight drawn mesh, also with the node heap running out.
+#include "core/console.h"
 #include "core/config.h"
 #include "terrain/terrainmesh.h"
 #include "terrain/terrainmeshinternal.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using LodCheck::LodTest;
@@ -256,6 +258,37 @@ TEST_F(LodTest, AFullHeapStopsRefinementWithoutBreakingTheMesh)
 		EXPECT_EQ(LodCheck::TreeProblems(), "");
 		LodCheck::SettleAt(FAR_AWAY, FAR_AWAY);
 	}
+}
+
+// A full heap is said once per terrain on the console, while the statistics count the
+// refusals of every update.
+TEST_F(LodTest, AFullHeapIsReportedOncePerTerrain)
+{
+	Console::Open();
+	auto heapLines = [] {
+		int lines = 0;
+		for (int back = 1; back < 20; back++) {
+			if (std::string(Console::GetLine(back)).rfind("Terrain heap full: ", 0) == 0) lines++;
+		}
+		return lines;
+	};
+	for (int terrain = 1; terrain <= 2; terrain++) {
+		LoadRootOnly();
+		EXPECT_EQ(heapLines(), terrain - 1);
+		{
+			HeapSqueeze squeeze(3);
+			for (int frame = 0; frame < 4; frame++) {
+				LodCheck::UpdateAt(123, -456);
+				EXPECT_GT(TerrainMesh::GetStatistics().NodesRefused, 0);
+			}
+			EXPECT_EQ(heapLines(), terrain) << Console::GetLine(1);
+		}
+		LodCheck::SettleAt(123, -456);
+		EXPECT_EQ(TerrainMesh::GetStatistics().NodesRefused, 0);
+		EXPECT_EQ(heapLines(), terrain);
+	}
+	EXPECT_NE(std::string(Console::GetLine(1)).find("refinements refused"), std::string::npos) << Console::GetLine(1);
+	Console::Close();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/scriptfixture.h"
 #include "math/noise.h"
+#include "render/weather.h"
 #include "terrain/surfaceshader.h"
 #include "terrain/terraingrid.h"
 #include "terrain/terrainmodel.h"
@@ -51,6 +52,17 @@ inline TerrainModel::GridCells RandomGrid(int width, int height, int originX, in
 	return grid;
 }
 
+// Points the weather's sun along sun (the direction sunlight travels in) through the
+// settings it is recomputed from at every load and rebuild.
+inline void SetSun(const vec3& sun)
+{
+	const vec3 towards = sun * (-1 / sun.magnitude());
+	constexpr float DEGREES = 57.295780f;
+	Config::SetFloat("SunPhi", std::asin(towards.y) * DEGREES);
+	Config::SetFloat("SunTheta", std::atan2(-towards.z, towards.x) * DEGREES);
+	Weather::RecalcSunDirection();
+}
+
 // The grid module over a FunctionSurface, with the configuration defaults, the
 // default sun and the fixed noise.
 class TerrainModelTest : public ScriptTest {
@@ -62,7 +74,7 @@ protected:
 		Surface::SeedNoise(Surface::DEFAULT_NOISE_SEED);
 		TerrainModel::Open();
 		TerrainModel::SetTerrainSurface(&surface);
-		TerrainModel::SetSunDirectionFunction(nullptr);
+		Weather::RecalcSunDirection();
 		Surface::SetFlushCacheFunction(&CountFlush);
 		flushCount = 0;
 	}
@@ -71,7 +83,6 @@ protected:
 	{
 		Surface::SetFlushCacheFunction(nullptr);
 		TerrainModel::SetTerrainSurface(nullptr);
-		TerrainModel::SetSunDirectionFunction(nullptr);
 		TerrainModel::Close();
 		ScriptTest::TearDown();
 	}

@@ -352,7 +352,7 @@ TEST_F(TerrainModelTest, LightFollowsTheSlopeTheSunAndTheSettings)
 	const Case cases[] = {
 		{"flat, sun overhead", [](float, float) { return 5.0f; }, "", overhead, 255},
 		// n.sun = 2/3: 255 - round(1/3 x 1.2 x 255) = 255 - 102.
-		{"flat, default sun", [](float, float) { return 5.0f; }, "", vec3(-2, -2, 1), 153},
+		{"flat, sun along (-2, -2, 1)", [](float, float) { return 5.0f; }, "", vec3(-2, -2, 1), 153},
 		{"slope, sun overhead", [=](float x, float) { return x * slope; }, "", overhead,
 			255 - int(std::lround((1 - cosine) * 1.2f * 255))},
 		// The sun falls square onto the slope: full light.
@@ -367,9 +367,7 @@ TEST_F(TerrainModelTest, LightFollowsTheSlopeTheSunAndTheSettings)
 		Config::Set("NoLighting", nullptr);
 		if (*c.settings) Run(c.settings);
 		surface.height = c.height;
-		static vec3 sun;
-		sun = c.sun;
-		SetSunDirectionFunction([] { return sun; });
+		SetSun(c.sun);
 		LoadGrids({GridCells(8, 8, 100, 100, 3, 4)});
 		const std::vector<uint8_t>& light = GetGrids()[0].Lightmap;
 		ASSERT_FALSE(light.empty());
@@ -383,8 +381,7 @@ TEST_F(TerrainModelTest, TerrainShadowDimsTheValleyBehindARidge)
 	// of it are in its shadow, samples east of it are not.
 	const float wallX = 2000.0f - 32768.0f;
 	surface.height = [=](float x, float) { return std::fabs(x - wallX) < 4 ? 200.0f : 0.0f; };
-	static const vec3 sun = vec3(-1, -0.5f, 0);
-	SetSunDirectionFunction([] { return sun; });
+	SetSun(vec3(-1, -0.5f, 0));
 	Run("TerrainShadow = 1");
 	LoadGrids({GridCells(64, 4, 448, 500, 2)}); // 1792 .. 2048 m
 	const Grid& g = GetGrids()[0];
@@ -418,8 +415,7 @@ TEST_F(TerrainModelTest, LightsTheLoadedHeightfieldAndTheCacheFollowsItsHeights)
 	// A data file of a heightfield and grids: a 16 m wide wall at map x = 2000 m on
 	// ground at 100 m, the grid across it, the sun low in the east.
 	SetTerrainSurface(nullptr);
-	static const vec3 sun = vec3(-1, -0.5f, 0);
-	SetSunDirectionFunction([] { return sun; });
+	SetSun(vec3(-1, -0.5f, 0));
 	Run("TerrainShadow = 1");
 	const int wallX = 2000 - 32768;
 	auto dataFile = [&](int wallHeight) {

@@ -177,7 +177,7 @@ TEST_F(TerrainRenderGL, TexturedMountainUnderTheSkyIsSavedAsAScreenshot)
 
 	const float x = 300, z = -1900;
 	const vec3 eye(x, TerrainMesh::GetHeight(x, z) + 60, z);
-	Draw(TerrainFlight::PoseFromAngles(eye, 175, 6), 3);
+	Draw(TerrainFlight::Pose::FromAngles(eye, 175, 6), 3);
 	EXPECT_GT(Surface::GetActiveNodeCount(), 20);
 
 	ASSERT_TRUE(Render::WriteScreenshotFile());

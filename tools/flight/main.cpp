@@ -6,6 +6,7 @@
 #include "app/terrainflight.h"
 #include "core/config.h"
 #include "core/error.h"
+#include "core/scripthost.h"
 #include "render/render.h"
 #include "render/weather.h"
 #include "terrain/surface.h"
@@ -34,8 +35,10 @@ const char* USAGE =
 	"  Data=<dir>                    textures (default: the build's data directory)\n"
 	"  FlightFrames=600 FlightWidth=1024 FlightHeight=768\n"
 	"  FlightCameraX=0 FlightCameraZ=0 [FlightCameraY=] FlightCameraHeading=0 FlightCameraPitch=-10\n"
-	"  FlightRadius=1500 FlightAltitude=120   a loop round the camera point (0: stand still)\n"
+	"  FlightRadius=1500 FlightAltitude=120   a loop round the camera point (0: stand still;\n"
+	"                                 a FlightCameraY below the ground becomes FlightAltitude above it)\n"
 	"  FlightPath=<PerfTestPath.dat> a path file instead of the loop\n"
+	"  Weather=<sunset.lua>          a weather script of the data directory, run after the load\n"
 	"  Screenshot=<file.ppm>         the last frame\n"
 	"  and any game setting (TerrainMeshSlider=6, TextureDetailSlider=6, NoTerrainTexture=1, ...)\n";
 
@@ -101,8 +104,14 @@ int Run(int argc, char** argv)
 	Weather::Open();
 
 	const std::string terrain = FlightTerrain::Load(source);
+	// The weather's sun lights the terrain: its script relights it when the sun moves.
+	if (const char* weather = Config::Get("Weather"); weather && *weather) {
+		if (!Script::RunFile(weather)) throw Error::Format("The weather script '%s' did not run", weather);
+	}
 	const TerrainFlight::Settings settings = TerrainFlight::ReadSettings();
-	const Path path = TerrainFlight::MakePath(settings);
+	std::string warning;
+	const Path path = TerrainFlight::MakePath(settings, &warning);
+	if (!warning.empty()) std::fprintf(stderr, "velmora-flight: %s\n", warning.c_str());
 	std::printf("%s\n", terrain.c_str());
 	std::printf("%d frames at %d x %d, %u cores, path of %d points\n", frames, width, height,
 		std::thread::hardware_concurrency(), path.GetPointCount());
